@@ -1,0 +1,23 @@
+// Approach geometry: the nearest approach of each arc of the parent orbit to
+// the Earth's orbit, and the conversions between time and true anomaly on a
+// conic.
+#pragma once
+
+#include "records.hpp"
+
+namespace shower {
+
+// Nearest approach of the post-perihelion arc (APPPOS) and of the
+// pre-perihelion arc (APPPRE) of the orbit EB to the Earth's orbit during the
+// year TBEG..TEND [Julian centuries from J2000.0].
+void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Approach& APPPRE);
+
+// Time T [days from perihelion] at which the conic (Q [AU], E) reaches the true
+// anomaly V [radians]; V is a scratch argument that the routine may change.
+void PERITIME(double Q, double E, double& V, double& T);
+
+// True anomaly V [radians, 0..2pi) on the conic (Q [AU], E) at T [days from
+// perihelion].
+void TRUEANOM(double Q, double E, double T, double& V);
+
+}  // namespace shower

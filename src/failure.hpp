@@ -1,0 +1,23 @@
+// A failed consistency test inside a computing routine. The routine throws it
+// instead of printing: the console layer writes an empty record, the message
+// record and, when present, one list-directed record holding the offending
+// value, and then stops the program normally.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace shower {
+
+struct ConsistencyFailure : std::runtime_error {
+  // record: the whole message record with its leading control blank, e.g.
+  // "  ERROR IN SUBROUTINE `DCRIT` (ABS(ARGS).GT.1)."
+  explicit ConsistencyFailure(const std::string& record,
+                              std::optional<double> value = std::nullopt)
+      : std::runtime_error(record), record(record), value(value) {}
+  std::string record;
+  std::optional<double> value;
+};
+
+}  // namespace shower

@@ -1,0 +1,41 @@
+#include <cmath>
+
+#include "constants.hpp"
+#include "grid.hpp"
+#include "methods/contract.hpp"
+#include "orbit/orbit.hpp"
+
+namespace shower {
+
+// FIRSTSCAN - first Earth distance of the year that the parent's conic reaches
+// (methods A and H).
+//
+// Given:    TBEG, TEND  the year of investigation [Julian centuries from J2000.0]
+//           q, e        perihelion distance [AU] and eccentricity of the parent
+// Returned: r           Earth's heliocentric distance [AU] at the first time
+//                       found (or at the last time tried)
+//           c           ((1 + e) q / r - 1)/e, the cosine of the true anomaly
+//                       at which the parent's conic reaches r
+//           true when a time with |c| <= 1 was found.
+// Notes:
+//  1. T runs from TBEG in steps of half a 365.25th of the year, by the grid
+//     rule (at most 731 values), with repeated addition.
+bool FIRSTSCAN(double TBEG, double TEND, double q, double e, double& r, double& c) {
+  const double S0 = (TEND - TBEG) / 365.25;
+  const double step = S0 / 2.0;
+  const int n = GRIDCOUNT(TBEG, TEND, step);
+  double X, Y, Z;
+  Elem ELEM;
+  double T = TBEG;
+  for (int k = 0; k < n; ++k) {
+    EARTHORB(T, X, Y, Z, ELEM);
+    const double eE = ELEM[elem::E];
+    r = ELEM[elem::A] * (1.0 - eE * eE) / (1.0 + eE * std::cos(ELEM[elem::V]));
+    c = ((1.0 + e) * q / r - 1.0) / e;
+    if (std::fabs(c) <= 1.0) return true;
+    T = T + step;
+  }
+  return false;
+}
+
+}  // namespace shower
