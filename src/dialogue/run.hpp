@@ -1,0 +1,47 @@
+// The computation run: the approach of both arcs, the six methods in the order
+// Q, B, W, A, H, P on one shared set of outputs, the per-method tables, and the
+// best method of each arc.
+#pragma once
+
+#include <array>
+
+#include "records.hpp"
+
+namespace shower {
+
+inline constexpr int NMETHODS = 6;
+
+// Everything a computation run leaves for the screens. One instance lives for
+// the whole run of the program and every computation overwrites it completely.
+struct Tables {
+  Approach APPPOS{}, APPPRE{};  // approach records of the two arcs
+
+  // The one set of method outputs that every method receives in turn; an arc
+  // that a method cannot predict keeps what earlier methods left there.
+  Geo GEOPOS{}, GEOPRE{};
+  Orbit ORBPOS{}, ORBPRE{};
+  double DPOS = 0.0, DPRE = 0.0;
+
+  // Per-method copies, indexed by method number - 1 (Q, B, W, A, H, P).
+  std::array<Geo, NMETHODS> TGEOPOS{}, TGEOPRE{};
+  std::array<Orbit, NMETHODS> TORBPOS{}, TORBPRE{};
+  std::array<double, NMETHODS> TDPOS{}, TDPRE{};
+
+  // Best method number (1..6) of each arc and its D.
+  int IBPOS = 1, IBPRE = 1;
+  double DBPOS = 0.0, DBPRE = 0.0;
+};
+
+// Runs APPROACH and the six methods for the parent orbit EB and the year
+// TBEG..TEND [Julian centuries from J2000.0] and fills the tables. A failed
+// consistency test inside a method ends it with ConsistencyFailure.
+void COMPUTE(double TBEG, double TEND, const Orbit& EB, Tables& t);
+
+// Best method of one arc: the smallest D, the earlier method winning a tie
+// (strict comparison); not-applicable values take part like any other.
+void BESTMETHOD(const std::array<double, NMETHODS>& TD, int& IB, double& DB);
+
+// True when no method applies to either arc.
+bool NOMETHOD(const Tables& t);
+
+}  // namespace shower

@@ -1,0 +1,24 @@
+// The result screens and their menus: geocentric data, mean orbits with the
+// approach information, the legend, and the screen for an orbit to which no
+// method applies.
+#pragma once
+
+#include "dialogue/console.hpp"
+#include "dialogue/run.hpp"
+
+namespace shower {
+
+// Where the menus lead back into the dialogue.
+enum class Reentry { AllData, YearOnly };
+
+void GEOSCREEN(Console& con, const Tables& t, int YINV);
+void ORBSCREEN(Console& con, const Tables& t, int YINV);
+void LEGENDSCREEN(Console& con);
+void NOMETHODSCREEN(Console& con);
+
+// Shows the screen that follows a computation run (geocentric, or no-method
+// when no method applies) and runs the menus until the user asks for new data
+// (AllData), another year (YearOnly) or quits (Console::stop).
+Reentry SCREENS(Console& con, const Tables& t, int YINV);
+
+}  // namespace shower
