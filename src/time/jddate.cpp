@@ -9,7 +9,9 @@ namespace {
 
 // Truncation of a real toward zero to an integer. The callers only pass
 // values far inside the 32-bit range (see JDDATE, note 6).
-int TRUNC(double x) { return static_cast<int>(x); }
+int TRUNC(double x) {
+  return static_cast<int>(x);
+}
 
 // Y divisible by K, tested on the real quotient as the month step does.
 bool DIVISIBLE(int Y, int K) {
@@ -17,7 +19,9 @@ bool DIVISIBLE(int Y, int K) {
   return std::fabs(Q - TRUNC(Q)) < 1e-06;
 }
 
-bool GREGORIANLEAP(int Y) { return (DIVISIBLE(Y, 4) && !DIVISIBLE(Y, 100)) || DIVISIBLE(Y, 400); }
+bool GREGORIANLEAP(int Y) {
+  return (DIVISIBLE(Y, 4) && !DIVISIBLE(Y, 100)) || DIVISIBLE(Y, 400);
+}
 
 }  // namespace
 
@@ -44,10 +48,11 @@ bool GREGORIANLEAP(int Y) { return (DIVISIBLE(Y, 4) && !DIVISIBLE(Y, 100)) || DI
 //     day); a screen showing the day to 0.1 then reads one more than the
 //     length of that month.
 //  4. Before year -9999 the same arithmetic goes on with negative day counts,
-//     whose quotients truncate toward zero: from year -10002 back the day can
-//     come out one day off the count of DATEJD, and early in January D can
-//     fall below 1 (as far as -1). The program only looks a day or so beyond
-//     year -9999, where the result is still exact.
+//     whose quotients truncate toward zero. Year -10000 is still exact (its
+//     1 January may also be reached as day 0.75 to 1 from the last hours of
+//     the year before); from year -10001 back the day can come out one day
+//     early, and early in January D can fall below 1 (as far as -1). The
+//     program looks only a day or so beyond year -9999.
 //  5. A day count left past 31 December would keep month 12, with a further
 //     day taken off per pass; the year correction makes that impossible, and
 //     the pass count is bounded in any case.
