@@ -42,20 +42,20 @@ bool GREGORIANLEAP(int Y) {
 //     with its own reference 1 January, mean year and leap-day count; the year
 //     is estimated from the mean year and corrected once when the estimate
 //     lies one year too late. The 78 days 1582 October 15 to December 31 are
-//     counted apart from the reform day.
+//     counted on their own, as days of October from the reform on.
 //  3. Rounding of T near 0h of a first day can give day 31.9999999995 or so
 //     of the month before instead of day 1.0 (the same time within 1e-9
 //     day); a screen showing the day to 0.1 then reads one more than the
 //     length of that month.
 //  4. Before year -9999 the same arithmetic goes on with negative day counts,
-//     whose quotients truncate toward zero. Year -10000 is still exact (its
-//     1 January may also be reached as day 0.75 to 1 from the last hours of
-//     the year before); from year -10001 back the day can come out one day
-//     early, and early in January D can fall below 1 (as far as -1). The
-//     program looks only a day or so beyond year -9999.
-//  5. A day count left past 31 December would keep month 12, with a further
-//     day taken off per pass; the year correction makes that impossible, and
-//     the pass count is bounded in any case.
+//     whose quotients truncate toward zero. Year -10000 is still exact (the
+//     last six hours before it come back as its January day 0.75 to 1, the
+//     same time); from year -10001 back the day can come out one day early,
+//     and early in January D can fall below 1 (as far as -1). The program
+//     looks only a day or so beyond year -9999.
+//  5. A day count left past 31 December would lose December's 31 days, keep
+//     month 12 and lose one more day, and be tested again; the year
+//     correction makes that impossible, and the pass count is bounded.
 //  6. Not applicable: for a T that is not a number, infinite or beyond
 //     +-10,000 centuries (one million years; further out the mean-year
 //     estimate of the Gregorian stretch drifts by more than the one year the
