@@ -6,39 +6,6 @@
 
 namespace shower {
 
-namespace {
-
-const char* const MSG_HFI = "  ERROR IN SUBROUTINE `RADIANT` (ABS(SIN**2(HFI) + COS**2(HFI)).GT.1)";
-const char* const MSG_VE = "  ERROR IN SUBROUTINE `RADIANT` (AV.NE.VE).";
-const char* const MSG_VH = "  ERROR IN SUBROUTINE `RADIANT` (AV.NE.VH).";
-const char* const MSG_VEZ = "  ERROR IN SUBROUTINE `RADIANT` (AVZ.NE.VEZ).";
-const char* const MSG_VHZ = "  ERROR IN SUBROUTINE `RADIANT` (AVZ.NE.VHZ).";
-const char* const MSG_A = "  ERROR IN SUBROUTINE `RADIANT` (SIN**2(A) + COS**2(A).GT.1).";
-
-// Angle HFI [radians, 0..pi] in the orbit plane from the direction opposite
-// to the velocity forward to the radius vector, on a conic of eccentricity e
-// at the true anomaly whose cosine and sine are cv and sv.
-double hfiOf(double e, double cv, double sv) {
-  const double N = std::sqrt(e * e + 2.0 * e * cv + 1.0);
-  const double cosH = -e * sv / N;
-  const double sinH = (1.0 + e * cv) / N;
-  if (std::fabs(sinH * sinH + cosH * cosH - 1.0) > 1e-12) throw ConsistencyFailure(MSG_HFI);
-  return QUADRANT(sinH, cosH);
-}
-
-// Unit vector (ecliptic) of the direction with argument of latitude w in the
-// plane of node (cosine cn, sine sn) and inclination (cosine ci, sine si).
-void direction(double w, double cn, double sn, double ci, double si, double& px, double& py,
-               double& pz) {
-  const double cw = std::cos(w);
-  const double sw = std::sin(w);
-  px = cw * cn - sw * ci * sn;
-  py = cw * sn + sw * ci * cn;
-  pz = sw * si;
-}
-
-}  // namespace
-
 // RADIANT - theoretical radiant and speeds of a meteoroid orbit at the Earth.
 //
 // Given:    ORB     meteoroid orbit: 1 q [AU], 2 e, 3 argument of perihelion,
@@ -77,6 +44,43 @@ void direction(double w, double cn, double sn, double ci, double si, double& px,
 //     ascension 0.
 //  6. A right ascension from a tiny negative sine and a positive cosine is
 //     just below 360 (it may round to 360 itself), never negative.
+//  7. Every check fails only on a difference above the tolerance, so values
+//     that are not numbers pass through: so it is on the far branch of a
+//     hyperbola (q < 0, e > 1), where 2/r - (1 - e)/q is negative.
+
+namespace {
+
+const char* const MSG_HFI = "  ERROR IN SUBROUTINE `RADIANT` (ABS(SIN**2(HFI) + COS**2(HFI)).GT.1)";
+const char* const MSG_VE = "  ERROR IN SUBROUTINE `RADIANT` (AV.NE.VE).";
+const char* const MSG_VH = "  ERROR IN SUBROUTINE `RADIANT` (AV.NE.VH).";
+const char* const MSG_VEZ = "  ERROR IN SUBROUTINE `RADIANT` (AVZ.NE.VEZ).";
+const char* const MSG_VHZ = "  ERROR IN SUBROUTINE `RADIANT` (AVZ.NE.VHZ).";
+const char* const MSG_A = "  ERROR IN SUBROUTINE `RADIANT` (SIN**2(A) + COS**2(A).GT.1).";
+
+// Angle HFI [radians, 0..pi] in the orbit plane from the direction opposite
+// to the velocity forward to the radius vector, on a conic of eccentricity e
+// at the true anomaly whose cosine and sine are cv and sv.
+double hfiOf(double e, double cv, double sv) {
+  const double N = std::sqrt(e * e + 2.0 * e * cv + 1.0);
+  const double cosH = -e * sv / N;
+  const double sinH = (1.0 + e * cv) / N;
+  if (std::fabs(sinH * sinH + cosH * cosH - 1.0) > 1e-12) throw ConsistencyFailure(MSG_HFI);
+  return QUADRANT(sinH, cosH);
+}
+
+// Unit vector (ecliptic) of the direction with argument of latitude w in the
+// plane of node (cosine cn, sine sn) and inclination (cosine ci, sine si).
+void direction(double w, double cn, double sn, double ci, double si, double& px, double& py,
+               double& pz) {
+  const double cw = std::cos(w);
+  const double sw = std::sin(w);
+  px = cw * cn - sw * ci * sn;
+  py = cw * sn + sw * ci * cn;
+  pz = sw * si;
+}
+
+}  // namespace
+
 void RADIANT(const Orbit& ORB, double VNODE, const Earth& EARTH, double VEARTH, Geo& GEO) {
   const double PI = pi();
   const double RAD = PI / 180.0;
