@@ -17,7 +17,10 @@ constexpr double NA = NOT_APPLICABLE;
 // the given records, each quoted with its control blank.
 std::string shownAfterFourBlankLines(const std::vector<std::string>& records) {
   std::string s = "\n\n\n";
-  for (const std::string& r : records) s += "\n" + r.substr(1);
+  for (const std::string& r : records) {
+    s += '\n';
+    s += r.substr(1);
+  }
   return s;
 }
 
