@@ -24,7 +24,7 @@ TEST(Dialogue, EveryRefusalShowsItsRecordAndAsksAgain) {
       "0.00000001\n0.9595\n"   // q: 1e-8 is refused although the message names 1e-7
       "10.0\n0.9632\n"         // e
       "360.0\n153.0\n"         // argument of perihelion
-      "360\n139.4\n"           // node: 360 without a point is 0.0036, accepted
+      "360\n"                  // node: 360 without a point is 0.0036, accepted
       "180.0\n113.5\n"         // inclination
       "10000\n1992\n"          // perihelion year
       "\n12\n"                 // month: an empty line is 0, refused
@@ -100,7 +100,7 @@ TEST(Dialogue, UpperLimitsAreRefused) {
       {"1\n10.0\n", "ONLY A VALUE IN THE RANGE FROM 0.0 TO 9.9999999 IS ACCEPTABLE."},
       {"1\n.5\n1\n360.0\n", "ONLY A VALUE IN THE RANGE FROM 0.0 TO 359.99999 DEGREES IS ACCEPTABLE."},
       {"1\n.5\n1\n1\n1\n1\n13\n", "ONLY A VALUE IN THE RANGE FROM 1 TO 12 IS ACCEPTABLE."},
-      {"1\n.5\n1\n1\n1\n1\n1\n1\n1.0E999\n", "ONLY A VALUE IN THE RANGE FROM 0.0 TO 31.99999 IS ACCEPTABLE."},
+      {"1\n.5\n1\n1\n1\n1\n1\n1.0E999\n", "ONLY A VALUE IN THE RANGE FROM 0.0 TO 31.99999 IS ACCEPTABLE."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
