@@ -61,8 +61,8 @@ constexpr int MAXSEARCH = 1000;
 // those to start from, on return those the arc ended with. P: the parent's
 // perihelion direction. Returns with D = NOT_APPLICABLE when the arc is
 // abandoned.
-void AMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double Px, double Py,
-              double Pz, double& r, double& c, Geo& GEO, Orbit& ORB, double& D) {
+void AMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double Px, double Py, double Pz,
+              double& r, double& c, Geo& GEO, Orbit& ORB, double& D) {
   const double PI = pi();
   const double DEG = PI / 180.0;
   const double TWOPI = 2.0 * PI;

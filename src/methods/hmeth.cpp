@@ -60,8 +60,8 @@ constexpr int MAXSEARCH = 1000;
 // distance [AU] and the cosine of the conic's true anomaly there, on entry
 // those to start from, on return those the arc ended with. Returns false when
 // the arc cannot be completed (the caller then gives up both arcs).
-bool HMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double& r, double& c,
-              Geo& GEO, Orbit& ORB, double& D) {
+bool HMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double& r, double& c, Geo& GEO,
+              Orbit& ORB, double& D) {
   const double PI = pi();
   const double DEG = PI / 180.0;
   const double TWOPI = 2.0 * PI;

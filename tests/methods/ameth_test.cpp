@@ -113,8 +113,7 @@ TEST(Ameth, EntryTestsAndUnreachableDistances) {
       {"e = 0.999 is still tested", {1.1, 0.999, 40.0, 10.0, 20.0, 0}, false},
       {"e > 0.999 has no q test", {1.1, 0.9990001, 40.0, 10.0, 20.0, 0}, true},
       {"hyperbola beyond reach", {1.03, 1.7, 200.0, 10.0, 120.0, 0}, true},
-      {"aphelion 0.95 AU passes entry, below reach", {0.9, 0.0270270, 40.0, 10.0, 20.0, 0},
-       true},
+      {"aphelion 0.95 AU passes entry, below reach", {0.9, 0.0270270, 40.0, 10.0, 20.0, 0}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -206,25 +205,47 @@ TEST(Ameth, NodeAtTheAphelionOfAnEclipticParent) {
   // omega' = 0) or sin(pi) = 1.2e-16 (pre arc, omega' = 180): the post arc
   // tests Pz and goes on with s_i = sin(i) = 0; the pre arc tests sin(omega)
   // of the parent (here 0.5) and is abandoned.
+  // The window starts when the Earth's heliocentric longitude is 270 degrees
+  // (as closely as a double allows), the parent's aphelion points there
+  // (omega + node = 30 + 60 = 90 degrees), and q puts the aphelion at the
+  // Earth's distance then, with c exactly -1 as the method forms it.
+  const double PI = kepler::PI;
+  double lo = TBEG26 + 150.0 / 36525.0, hi = lo + 60.0 / 36525.0;
+  for (int n = 0; n < 200; ++n) {
+    const double mid = 0.5 * (lo + hi);
+    if (mid == lo || mid == hi) break;
+    (iterfit::earthAt(mid).lambda < 270.0 ? lo : hi) = mid;
+  }
+  const double TBEG = lo, TEND = TBEG + 365.25 / 36525.0;
   const double e = 0.5;
-  const iterfit::EarthNow E0 = iterfit::earthAt(TBEG26);
-  // q such that the conic's aphelion is the Earth's distance at TBEG, with c
-  // exactly -1 as the method forms it.
+  const iterfit::EarthNow E0 = iterfit::earthAt(TBEG);
+  ASSERT_NEAR(E0.lambda, 270.0, 1e-9);
   double q = E0.R * (1.0 - e) / (1.0 + e);
   for (int n = 0; n < 200 && iterfit::cosAt(q, e, E0.R) != -1.0; ++n) {
     q = std::nextafter(q, iterfit::cosAt(q, e, E0.R) < -1.0 ? 1.0 : 0.0);
   }
   ASSERT_EQ(iterfit::cosAt(q, e, E0.R), -1.0);
-  const double varpi = wrap360(E0.lambda - 180.0);  // aphelion towards the Earth at TBEG
-  const Orbit EB = {q, e, 30.0, wrap360(varpi - 30.0), 0.0, 0};
-  const Outputs o = runA(TBEG26, TEND26, EB);
-  // Post: the same ecliptic orbit, described with omega' = 0 and node = varpi.
+  const Orbit EB = {q, e, 30.0, 60.0, 0.0, 0};
+  const Outputs o = runA(TBEG, TEND, EB);
+  // Post: the same ecliptic orbit, described with omega' = 0 and node = 90
+  // (the perihelion direction has x = cos30 cos60 - sin30 sin60, zero up to
+  // rounding, so the node is exactly 90 degrees).
   ASSERT_TRUE(applicable(o.DPOS));
   EXPECT_LT(o.DPOS, 1e-9);
   EXPECT_EQ(o.ORBPOS[orb::PERI], 0.0);
-  EXPECT_NEAR(angdiff(o.ORBPOS[orb::NODE], varpi), 0.0, 1e-9);
+  EXPECT_EQ(o.ORBPOS[orb::NODE], 90.0);
   EXPECT_EQ(o.ORBPOS[orb::INCL], 0.0);
-  EXPECT_NEAR(o.GEOPOS[geo::TMAX], TBEG26, 0.011 / 36525.0);
+  // The node at true anomaly 180 degrees lies at 90 + 180 = 270 degrees,
+  // where the Earth is at TBEG. The coarse pass finds TBEG itself; the points
+  // of the fine pass around it are a few 1e-16 centuries off and farther in
+  // longitude. With its best difference restarted before the fine pass, the
+  // search moves to the nearest of those; carried over, it would stay at TBEG.
+  Geo Gc{}, Gr{};
+  EarthAtMax Ec, Er;
+  NODEPASS(TBEG, TEND, PI / 2.0 + PI, false, Gc, Ec);
+  NODEPASS(TBEG, TEND, PI / 2.0 + PI, true, Gr, Er);
+  ASSERT_NE(Gr[geo::TMAX], Gc[geo::TMAX]);
+  EXPECT_EQ(o.GEOPOS[geo::TMAX], Gr[geo::TMAX]);
   // Pre: omega' = 2pi - (2pi - pi) = pi is stored, then the arc is given up.
   EXPECT_EQ(o.DPRE, NOT_APPLICABLE);
   EXPECT_EQ(o.ORBPRE[orb::PERI], 180.0);
@@ -358,8 +379,7 @@ TEST(Ameth, PerseidParentHasNoPlaneAtTheFirstDistance) {
   // arc, starting from the same distance, has the same sin(omega'). Both arcs
   // are abandoned before any search. (A plane would exist only for Earth
   // distances above about 1.0044 AU, which the iteration never reaches.)
-  const Orbit EB = {0.9595, 0.9632, 153.0, 139.4, 113.5,
-                    (2448968.8 - JD_J2000) / DAYS_PER_CENTURY};
+  const Orbit EB = {0.9595, 0.9632, 153.0, 139.4, 113.5, (2448968.8 - JD_J2000) / DAYS_PER_CENTURY};
   const double TBEG = (2461041.5 - JD_J2000) / DAYS_PER_CENTURY;
   const double TEND = (2461406.5 - JD_J2000) / DAYS_PER_CENTURY;
   const double r1 = iterfit::earthAt(TBEG).R;
@@ -415,8 +435,7 @@ TEST(Ameth, CometListSweep) {
       EXPECT_EQ(ORB[orb::Q], c.EB[0]);
       EXPECT_EQ(ORB[orb::E], c.EB[1]);
       EXPECT_GE(D, 0.0);
-      const kepler::Vec Pf =
-          kepler::frame(ORB[2] * DEG, ORB[3] * DEG, ORB[4] * DEG).P;
+      const kepler::Vec Pf = kepler::frame(ORB[2] * DEG, ORB[3] * DEG, ORB[4] * DEG).P;
       EXPECT_LT(kepler::norm(kepler::sub(Pf, P)), 1e-9);
       const double vn = nodeAnomaly(ORB[orb::PERI], post);
       const Plane p = planeA(c.EB, vn);
@@ -437,8 +456,7 @@ TEST(Ameth, CometListSweep) {
       }
     }
   }
-  const double sec =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::cout << "AMETH sweep: " << runs << " comets, " << arcs << " applicable arcs, " << sec
             << " s\n";
   EXPECT_GT(arcs, 50);

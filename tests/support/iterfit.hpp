@@ -25,7 +25,8 @@ inline double janFirst(int y) {
   const long Y = static_cast<long>(y) + 4800 - 1;
   const long M = 10;
   auto fdiv = [](long a, long b) { return static_cast<long>(std::floor(double(a) / double(b))); };
-  const long jdn = 1 + (153 * M + 2) / 5 + 365 * Y + fdiv(Y, 4) - fdiv(Y, 100) + fdiv(Y, 400) - 32045;
+  const long jdn =
+      1 + (153 * M + 2) / 5 + 365 * Y + fdiv(Y, 4) - fdiv(Y, 100) + fdiv(Y, 400) - 32045;
   return (static_cast<double>(jdn) - 0.5 - shower::JD_J2000) / shower::DAYS_PER_CENTURY;
 }
 
@@ -45,15 +46,21 @@ inline EarthNow earthAt(double T) {
   const double a = E[shower::elem::A], e = E[shower::elem::E], v = E[shower::elem::V];
   n.R = a * (1.0 - e * e) / (1.0 + e * std::cos(v));
   n.lambda = std::fmod((v + E[shower::elem::PERI]) * 180.0 / PI, 360.0);
-  n.EARTH = {a, e, E[shower::elem::PERI] - E[shower::elem::NODE], E[shower::elem::NODE],
-             E[shower::elem::INCL], 0.0};
+  n.EARTH = {a,
+             e,
+             E[shower::elem::PERI] - E[shower::elem::NODE],
+             E[shower::elem::NODE],
+             E[shower::elem::INCL],
+             0.0};
   if (n.EARTH[shower::earth::PERI] < 0) n.EARTH[shower::earth::PERI] += 2.0 * PI;
   n.VEARTH = v;
   return n;
 }
 
 // Cosine of the true anomaly at which the conic (q, e) reaches the distance r.
-inline double cosAt(double q, double e, double r) { return ((1.0 + e) * q / r - 1.0) / e; }
+inline double cosAt(double q, double e, double r) {
+  return ((1.0 + e) * q / r - 1.0) / e;
+}
 // Distance of the conic (q, e) at true anomaly v [degrees].
 inline double distAt(double q, double e, double v) {
   return q * (1.0 + e) / (1.0 + e * std::cos(v * PI / 180.0));
@@ -72,14 +79,16 @@ struct Outputs {
     DPOS = DPRE = NAN;
   }
 };
-using Method = void (*)(double, double, const shower::Orbit&, shower::Geo&, shower::Orbit&,
-                        double&, shower::Geo&, shower::Orbit&, double&);
+using Method = void (*)(double, double, const shower::Orbit&, shower::Geo&, shower::Orbit&, double&,
+                        shower::Geo&, shower::Orbit&, double&);
 inline Outputs run(Method m, double TBEG, double TEND, const shower::Orbit& EB) {
   Outputs o;
   m(TBEG, TEND, EB, o.GEOPOS, o.ORBPOS, o.DPOS, o.GEOPRE, o.ORBPRE, o.DPRE);
   return o;
 }
-inline bool applicable(double D) { return D < shower::NOT_APPLICABLE_MIN; }
+inline bool applicable(double D) {
+  return D < shower::NOT_APPLICABLE_MIN;
+}
 
 // One row of ELEMENTS.COMET (fixed columns) with the year of its perihelion.
 struct Comet {
