@@ -10,7 +10,7 @@ namespace {
 
 // Largest number of iterations of each solver below. The safeguarded Newton
 // iterations need about 5 to 30; the parabolic cubic needs at most about 70
-// for the largest times of the accepted years (note 6 of TRUEANOM).
+// for the largest times of the accepted years (note 7 of TRUEANOM).
 constexpr int MAXIT = 200;
 
 // Stop rule of the safeguarded iterations: the correction is at most
@@ -26,6 +26,34 @@ double keepInside(double xn, double lo, double hi) {
   const bool inside = xn > lo && xn < hi;
   if (inside) return xn;
   return lo + (hi - lo) / 2.0;
+}
+
+// x - sin x for 0 <= x <= pi without the cancellation of the two terms near
+// 0: by its series x^3/3! - x^5/5! + ... below 1 (ten terms reach the last
+// bit), directly above (x - sin x >= 0.15 x there).
+double xMinusSin(double x) {
+  if (x >= 1.0) return x - std::sin(x);
+  const double x2 = x * x;
+  double term = x * x2 / 6.0;
+  double sum = term;
+  for (int j = 2; j <= 10; ++j) {
+    term = -term * x2 / ((2.0 * j) * (2.0 * j + 1.0));
+    sum = sum + term;
+  }
+  return sum;
+}
+
+// sinh x - x for x >= 0, likewise: x^3/3! + x^5/5! + ... below 1.
+double sinhMinusX(double x) {
+  if (x >= 1.0) return std::sinh(x) - x;
+  const double x2 = x * x;
+  double term = x * x2 / 6.0;
+  double sum = term;
+  for (int j = 2; j <= 10; ++j) {
+    term = term * x2 / ((2.0 * j) * (2.0 * j + 1.0));
+    sum = sum + term;
+  }
+  return sum;
 }
 
 // Eccentric anomaly E [radians, 0..pi] solving Kepler's equation
@@ -46,7 +74,7 @@ double eccentricAnomaly(double e, double m) {
   if (e > 0.0) x = std::min(x, std::cbrt(12.0 * m / e));
   x = std::max(x, lo);
   for (int it = 0; it < MAXIT; ++it) {
-    const double f = x - e * std::sin(x) - m;
+    const double f = (1.0 - e) * x + e * xMinusSin(x) - m;
     if (f == 0.0) break;
     if (f < 0.0) {
       lo = x;
@@ -55,7 +83,7 @@ double eccentricAnomaly(double e, double m) {
     }
     double d = 1.0 - e * std::cos(x);
     if (std::fabs(d) < 1e-15) d = d + 1e-15;
-    const double xn = keepInside(x + (e * std::sin(x) + m - x) / d, lo, hi);
+    const double xn = keepInside(x - f / d, lo, hi);
     const double correction = std::fabs(xn - x);
     x = xn;
     if (settled(correction, x)) break;
@@ -80,7 +108,7 @@ double hyperbolicAnomaly(double e, double m) {
   double hi = std::max(std::asinh((m + U) / e), lo);
   double x = hi;
   for (int it = 0; it < MAXIT; ++it) {
-    const double f = e * std::sinh(x) - x - m;
+    const double f = (e - 1.0) * std::sinh(x) + sinhMinusX(x) - m;
     if (f == 0.0) break;
     if (f < 0.0) {
       lo = x;
@@ -89,7 +117,7 @@ double hyperbolicAnomaly(double e, double m) {
     }
     double d = e * std::cosh(x) - 1.0;
     if (std::fabs(d) < 1e-15) d = d + 1e-15;
-    const double xn = keepInside(x + (m - e * std::sinh(x) + x) / d, lo, hi);
+    const double xn = keepInside(x - f / d, lo, hi);
     const double correction = std::fabs(xn - x);
     x = xn;
     if (settled(correction, x)) break;
@@ -104,7 +132,7 @@ double hyperbolicAnomaly(double e, double m) {
 // Given:    Q  perihelion distance q [AU], q > 0
 //           E  eccentricity e, 0 <= e
 //           T  time from the perihelion passage [days], negative before it
-// Returned: V  true anomaly [radians], 0 <= V <= 2pi (note 7)
+// Returned: V  true anomaly [radians], 0 <= V <= 2pi (note 8)
 // Notes:
 //  1. The orbit is parabolic when |e - 1| < 1e-9, elliptic for e <= 1
 //     otherwise and hyperbolic for e > 1; the mean motion is k/(a sqrt a)
@@ -118,23 +146,28 @@ double hyperbolicAnomaly(double e, double m) {
 //     is given back. When the eccentric anomaly comes within 1e-9 of +-pi
 //     the body is at aphelion and V = pi exactly.
 //  3. Hyperbola: e sinh F - F = M, odd as well, is solved for |M| without any
-//     reduction; sinh and cosh are taken from the library, which keeps the
-//     equation accurate for small F on orbits with e near 1, where
-//     (exp F - 1/exp F)/2 would lose all digits of e sinh F - F.
-//  4. Both solvers are Newton iterations kept inside a bracket of the root
+//     reduction.
+//  4. Near e = 1 and near perihelion the two terms of E - e sin E (or
+//     e sinh F - F) cancel: for e = 1 - 1e-9 the plain form leaves only about
+//     seven digits of the anomaly. Both equations are therefore evaluated as
+//     (1 - e) E + e (E - sin E) and (e - 1) sinh F + (sinh F - F), with the
+//     brackets by their series for small arguments (1 - e and e - 1 are exact
+//     for e near 1); the anomaly then keeps nearly full precision on every
+//     orbit.
+//  5. Both solvers are Newton iterations kept inside a bracket of the root
 //     (a step that leaves it is replaced by the bracket's midpoint), started
 //     to the right of the root where the iteration decreases monotonically,
 //     and stopped when the correction is at most 1e-15 max(1, |x|), or after
 //     200 iterations with the last iterate. The anomaly then satisfies
 //     Kepler's equation far inside 1e-9 for every orbit and time of the
 //     accepted inputs.
-//  5. Parabola: Barker's cubic s^3 + 3s = B, s = tan(V/2), by Newton's
+//  6. Parabola: Barker's cubic s^3 + 3s = B, s = tan(V/2), by Newton's
 //     iteration from s = 0 until two iterates differ by less than 1e-9, at
 //     most 200 times. After the first step the iterate lies above the single
 //     real root and decreases onto it (the cubic is convex for s > 0, and odd).
-//  6. Times of the accepted years stay below about 1e7 days, so |B| stays
+//  7. Times of the accepted years stay below about 1e7 days, so |B| stays
 //     below about 1e18 and the cubic's iteration below about 70 steps.
-//  7. T = 0 gives V = 0 on every conic. A negative anomaly is brought into
+//  8. T = 0 gives V = 0 on every conic. A negative anomaly is brought into
 //     range by adding 2pi; one within half a unit of the last bit of 0 (a
 //     time a few 1e-16 of a day before perihelion) comes back as 2pi itself.
 void TRUEANOM(double Q, double E, double T, double& V) {
