@@ -1,0 +1,52 @@
+// QUADRANT: the full-circle rule with its fixed answers for a vanishing cosine.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "orbit/orbit.hpp"
+
+using shower::QUADRANT;
+
+TEST(Quadrant, EachQuadrantAndTheVanishingCosine) {
+  const double PI = 3.141592653589793;
+  struct Case {
+    const char* label;
+    double S, C, expect;
+  };
+  const Case cases[] = {
+      {"first quadrant", 1.0, 1.0, PI / 4},
+      {"second quadrant", 1.0, -1.0, 3 * PI / 4},
+      {"third quadrant", -1.0, -1.0, 5 * PI / 4},
+      {"fourth quadrant", -1.0, 1.0, 7 * PI / 4},
+      {"zero sine, positive cosine", 0.0, 2.0, 0.0},
+      {"zero sine, negative cosine", 0.0, -2.0, PI},
+      {"negative zero sine counts as zero", -0.0, 2.0, 0.0},
+      {"cosine zero, sine positive", 3.0, 0.0, PI / 2},
+      {"cosine zero, sine negative", -3.0, 0.0, 3 * PI / 2},
+      {"cosine and sine zero", 0.0, 0.0, PI / 2},
+      {"cosine below 1e-12 decides alone", 1e-20, 9e-13, PI / 2},
+      {"negative cosine below 1e-12", -1e-20, -9e-13, 3 * PI / 2},
+      {"cosine just at 1e-12 uses the arc tangent", 1e-12, 1e-12, PI / 4},
+      {"small negative sine, positive cosine: just below 2pi", -1e-6, 1.0, 2 * PI - 1e-6},
+      {"30 degrees at any scale", 0.5e-3, std::sqrt(3.0) / 2 * 1e-3, PI / 6},
+      {"210 degrees", -0.5, -std::sqrt(3.0) / 2, 7 * PI / 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const double got = QUADRANT(c.S, c.C);
+    EXPECT_NEAR(got, c.expect, 1e-15);
+    EXPECT_GE(got, 0.0);
+    EXPECT_LT(got, 2 * PI);
+  }
+}
+
+TEST(Quadrant, AgreesWithTheTwoArgumentArcTangent) {
+  const double PI = 3.141592653589793;
+  for (int k = 0; k < 3600; ++k) {
+    const double a = (k + 0.37) * PI / 1800;
+    const double S = 2.5 * std::sin(a), C = 2.5 * std::cos(a);
+    double ref = std::atan2(S, C);
+    if (ref < 0) ref += 2 * PI;
+    ASSERT_NEAR(QUADRANT(S, C), ref, 4e-15) << k;
+  }
+}
