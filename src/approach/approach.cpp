@@ -9,6 +9,61 @@
 
 namespace shower {
 
+// APPROACH - nearest approach of each arc of the parent orbit to the Earth's
+// orbit during the year of investigation.
+//
+// Given:    TBEG, TEND  start of the year and of the next year [Julian
+//                       centuries from J2000.0]
+//           EB          parent orbit: q [AU], e, omega, node, i [degrees],
+//                       time of perihelion [Julian centuries from J2000.0]
+// Returned: APPPOS      post-perihelion arc (true anomaly 0..180 degrees)
+//           APPPRE      pre-perihelion arc (180..360 degrees), each:
+//                       1 T*, moment of the nearest approach [Julian centuries]
+//                       2 smallest distance arc - Earth found [AU]; 1111.0
+//                         when the search recorded no point
+//                       3 distance Earth - parent body at T* [AU]
+//                       4 time at T* since the body passed the arc's nearest
+//                         point [days]
+//                       5 true anomaly V* of the arc's nearest point [degrees]
+//                       6 not written
+// Notes:
+//  1. Grid search: anomalies 0..179 (post) or 359..181 (pre) degrees in steps
+//     of 1 degree against 366 times over the year, one 365.25th of the year
+//     apart; then passes around the best point, both grids spanning one old
+//     step either side with a hundredth of it, until two successive minima
+//     agree within 1e-5 AU. Grid variables advance by repeated addition.
+//  2. A pass ends at its first distance above 100 AU (both grids): on the
+//     post-perihelion arc the anomalies grow away from perihelion, on the
+//     pre-perihelion arc they shrink away from it.
+//  3. The nearest point may move through the perihelion during refinement:
+//     element 5 below 0 on APPPOS, above 360 on APPPRE, means the arc has no
+//     approach of its own.
+//  4. When element 2 exceeds 100, elements 1, 3 and 4 keep what they held.
+//     A coarse pass that records no point (its very first distance is above
+//     100 AU; impossible for q < 10 AU) ends the arc's search with element 2 =
+//     1111.0.
+//  5. Resolution rule: the search also ends when the next pass's grid would
+//     no longer move, i.e. when adding the next anomaly step to the grid's
+//     start anomaly, or the next time step to its start time, leaves it
+//     unchanged. Beyond that a pass would evaluate one value over and over
+//     and could no longer refine anything; ordinary orbits agree within 1e-5
+//     AU two or three passes after the coarse one, long before. The rule ends
+//     orbits whose distance changes by more than 1e-5 AU from one double to
+//     the next (tiny q near the asymptote of a hyperbola), and at most 64
+//     passes are made in any case.
+//  6. Element 4 is brought within half a period (-P/2..P/2) for
+//     e <= 0.99999999, by the exact remainder of a division by P and then the
+//     loops of single periods, which take at most one step after it. On a
+//     hyperbola whose arc's nearest point lies at or beyond the asymptote
+//     (1 + e cos V* <= 0) the body never passes that point: element 4 is
+//     9.99e+98.
+//  7. The Earth's positions along a pass's time grid are the same for every
+//     anomaly of the pass (the same start and the same repeated additions);
+//     they are computed once per pass, and distances are compared through
+//     their squares where that decides the same way (searchPass), so the
+//     results are bit for bit those of evaluating EARTHORB and the distance
+//     at every point of both grids.
+
 namespace {
 
 // Capacity of the table of the Earth's positions along the time grid of one
@@ -148,60 +203,6 @@ void searchPass(const Conic& C, double DEG, double Vstart, double dV, int nV, co
 
 }  // namespace
 
-// APPROACH - nearest approach of each arc of the parent orbit to the Earth's
-// orbit during the year of investigation.
-//
-// Given:    TBEG, TEND  start of the year and of the next year [Julian
-//                       centuries from J2000.0]
-//           EB          parent orbit: q [AU], e, omega, node, i [degrees],
-//                       time of perihelion [Julian centuries from J2000.0]
-// Returned: APPPOS      post-perihelion arc (true anomaly 0..180 degrees)
-//           APPPRE      pre-perihelion arc (180..360 degrees), each:
-//                       1 T*, moment of the nearest approach [Julian centuries]
-//                       2 smallest distance arc - Earth found [AU]; 1111.0
-//                         when the search recorded no point
-//                       3 distance Earth - parent body at T* [AU]
-//                       4 time at T* since the body passed the arc's nearest
-//                         point [days]
-//                       5 true anomaly V* of the arc's nearest point [degrees]
-//                       6 not written
-// Notes:
-//  1. Grid search: anomalies 0..179 (post) or 359..181 (pre) degrees in steps
-//     of 1 degree against 366 times over the year, one 365.25th of the year
-//     apart; then passes around the best point, both grids spanning one old
-//     step either side with a hundredth of it, until two successive minima
-//     agree within 1e-5 AU. Grid variables advance by repeated addition.
-//  2. A pass ends at its first distance above 100 AU (both grids): on the
-//     post-perihelion arc the anomalies grow away from perihelion, on the
-//     pre-perihelion arc they shrink away from it.
-//  3. The nearest point may move through the perihelion during refinement:
-//     element 5 below 0 on APPPOS, above 360 on APPPRE, means the arc has no
-//     approach of its own.
-//  4. When element 2 exceeds 100, elements 1, 3 and 4 keep what they held.
-//     A coarse pass that records no point (its very first distance is above
-//     100 AU; impossible for q < 10 AU) ends the arc's search with element 2 =
-//     1111.0.
-//  5. Resolution rule: the search also ends when the next pass's grid would
-//     no longer move, i.e. when adding the next anomaly step to the grid's
-//     start anomaly, or the next time step to its start time, leaves it
-//     unchanged. Beyond that a pass would evaluate one value over and over
-//     and could no longer refine anything; ordinary orbits agree within 1e-5
-//     AU two or three passes after the coarse one, long before. The rule ends
-//     orbits whose distance changes by more than 1e-5 AU from one double to
-//     the next (tiny q near the asymptote of a hyperbola), and at most 64
-//     passes are made in any case.
-//  6. Element 4 is brought within half a period (-P/2..P/2) for
-//     e <= 0.99999999, by the exact remainder of a division by P and then the
-//     loops of single periods, which take at most one step after it. On a
-//     hyperbola whose arc's nearest point lies at or beyond the asymptote
-//     (1 + e cos V* <= 0) the body never passes that point: element 4 is
-//     9.99e+98.
-//  7. The Earth's positions along a pass's time grid are the same for every
-//     anomaly of the pass (the same start and the same repeated additions);
-//     they are computed once per pass, and distances are compared through
-//     their squares where that decides the same way (searchPass), so the
-//     results are bit for bit those of evaluating EARTHORB and the distance
-//     at every point of both grids.
 void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Approach& APPPRE) {
   const double PI = pi();
   const double DEG = PI / 180.0;
