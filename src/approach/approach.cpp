@@ -46,11 +46,12 @@ namespace shower {
 //     no longer move, i.e. when adding the next anomaly step to the grid's
 //     start anomaly, or the next time step to its start time, leaves it
 //     unchanged. Beyond that a pass would evaluate one value over and over
-//     and could no longer refine anything; ordinary orbits agree within 1e-5
-//     AU two or three passes after the coarse one, long before. The rule ends
-//     orbits whose distance changes by more than 1e-5 AU from one double to
-//     the next (tiny q near the asymptote of a hyperbola), and at most 64
-//     passes are made in any case.
+//     and could no longer refine anything. Ordinary orbits agree within 1e-5
+//     AU two or three passes after the coarse one, long before; the rule ends
+//     the search of orbits whose distance still changes by 1e-5 AU or more
+//     at the resolution of the doubles (tiny q near the asymptote of a
+//     hyperbola), about six passes after the coarse one. At most 64 passes
+//     are made in any case.
 //  6. Element 4 is brought within half a period (-P/2..P/2) for
 //     e <= 0.99999999, by the exact remainder of a division by P and then the
 //     loops of single periods, which take at most one step after it. On a
@@ -59,10 +60,11 @@ namespace shower {
 //     9.99e+98.
 //  7. The Earth's positions along a pass's time grid are the same for every
 //     anomaly of the pass (the same start and the same repeated additions);
-//     they are computed once per pass, and distances are compared through
-//     their squares where that decides the same way (searchPass), so the
-//     results are bit for bit those of evaluating EARTHORB and the distance
-//     at every point of both grids.
+//     they are computed once per pass. Distances are compared through their
+//     squares where that decides the same way, and anomalies whose point
+//     provably changes nothing in the pass are passed over (searchPass), so
+//     the results are bit for bit those of evaluating EARTHORB and the
+//     distance at every point of both grids.
 
 namespace {
 
