@@ -47,14 +47,16 @@ namespace shower {
 //  7. Times of the accepted years stay below about 1e7 days, so |B| stays
 //     below about 1e18 and the cubic's iteration below about 70 steps.
 //  8. T = 0 gives V = 0 on every conic. A negative anomaly is brought into
-//     range by adding 2pi; one within half a unit of the last bit of 0 (a
-//     time a few 1e-16 of a day before perihelion) comes back as 2pi itself.
+//     range by adding 2pi; one closer to 0 than half a unit of the last bit
+//     of 2pi (4.4e-16 radians, a moment just before perihelion) comes back as
+//     2pi itself.
 
 namespace {
 
 // Largest number of iterations of each solver below. The safeguarded Newton
-// iterations need about 5 to 30; the parabolic cubic needs at most about 70
-// for the largest times of the accepted years (note 7 of TRUEANOM).
+// iterations need at most about 8 from their starting values; the parabolic
+// cubic needs at most about 70 for the largest times of the accepted years
+// (note 7 of TRUEANOM).
 constexpr int MAXIT = 200;
 
 // Stop rule of the safeguarded iterations: the correction is at most
@@ -63,13 +65,35 @@ bool settled(double correction, double x) {
   return correction <= 1e-15 * std::max(1.0, std::fabs(x));
 }
 
-// Next iterate inside the bracket lo..hi of the root: the Newton iterate xn
-// where it lies strictly inside, the midpoint of the bracket otherwise (also
-// when xn is not a number).
-double keepInside(double xn, double lo, double hi) {
-  const bool inside = xn > lo && xn < hi;
-  if (inside) return xn;
-  return lo + (hi - lo) / 2.0;
+// Newton's iteration on an increasing function f, kept inside the bracket
+// lo..hi of its root: eq(x, f, d) gives f(x) and its derivative d. Each
+// iterate narrows the bracket by the sign of f; a Newton step that would leave
+// the bracket, or reach its ends (or is not a number), is replaced by the
+// bracket's midpoint. The iteration stops at f = 0, at a correction within the
+// stop rule (a Newton step that small is taken even at the bracket's ends: the
+// iterate is then the root to its last bits) or after MAXIT steps with the
+// last iterate.
+template <class Equation>
+double safeguardedNewton(Equation eq, double lo, double hi, double x) {
+  for (int it = 0; it < MAXIT; ++it) {
+    double f, d;
+    eq(x, f, d);
+    if (f == 0.0) break;
+    if (f < 0.0) {
+      lo = x;
+    } else {
+      hi = x;
+    }
+    if (std::fabs(d) < 1e-15) d = d + 1e-15;
+    const double xn = x - f / d;
+    if (settled(std::fabs(xn - x), xn)) return xn;
+    const bool inside = xn > lo && xn < hi;
+    const double next = inside ? xn : lo + (hi - lo) / 2.0;
+    const double correction = std::fabs(next - x);
+    x = next;
+    if (settled(correction, x)) break;
+  }
+  return x;
 }
 
 // x - sin x for 0 <= x <= pi without the cancellation of the two terms near
@@ -104,7 +128,7 @@ double sinhMinusX(double x) {
 // E - e sin E = m for 0 <= m <= pi, 0 <= e < 1.
 // E - e sin E - m is increasing and convex on 0..pi, so Newton's iterate from
 // any point to the right of the root decreases monotonically onto it. The
-// start is the least of three upper bounds of the root, which all lie within a
+// start is the least of three upper bounds of the root, which lies within a
 // small factor of it: m + e (as sin E <= 1), m/(1 - e) (as sin E <= E) and
 // cbrt(12 m/e) (as sin E <= E - E^3/12 for E <= pi). The last keeps the
 // iteration short for e near 1 and small m, where the function is nearly
@@ -112,27 +136,17 @@ double sinhMinusX(double x) {
 double eccentricAnomaly(double e, double m) {
   const double PI = pi();
   if (m == 0.0) return 0.0;
-  double lo = m;
-  double hi = std::min(m + e, PI);
+  const double lo = m;
+  const double hi = std::min(m + e, PI);
   double x = std::min(hi, m / (1.0 - e));
   if (e > 0.0) x = std::min(x, std::cbrt(12.0 * m / e));
   x = std::max(x, lo);
-  for (int it = 0; it < MAXIT; ++it) {
-    const double f = (1.0 - e) * x + e * xMinusSin(x) - m;
-    if (f == 0.0) break;
-    if (f < 0.0) {
-      lo = x;
-    } else {
-      hi = x;
-    }
-    double d = 1.0 - e * std::cos(x);
-    if (std::fabs(d) < 1e-15) d = d + 1e-15;
-    const double xn = keepInside(x - f / d, lo, hi);
-    const double correction = std::fabs(xn - x);
-    x = xn;
-    if (settled(correction, x)) break;
-  }
-  return x;
+  return safeguardedNewton(
+      [e, m](double E, double& f, double& d) {
+        f = (1.0 - e) * E + e * xMinusSin(E) - m;
+        d = 1.0 - e * std::cos(E);
+      },
+      lo, hi, x);
 }
 
 // Hyperbolic anomaly F [0 or more] solving e sinh F - F = m for m >= 0, e > 1.
@@ -146,27 +160,16 @@ double eccentricAnomaly(double e, double m) {
 // per step).
 double hyperbolicAnomaly(double e, double m) {
   if (m == 0.0) return 0.0;
-  double lo = std::asinh(m / e);
+  const double lo = std::asinh(m / e);
   double U = std::min(m / (e - 1.0), std::cbrt(6.0 * m / e));
   U = std::min(U, std::asinh(m / (e - 1.0)));
-  double hi = std::max(std::asinh((m + U) / e), lo);
-  double x = hi;
-  for (int it = 0; it < MAXIT; ++it) {
-    const double f = (e - 1.0) * std::sinh(x) + sinhMinusX(x) - m;
-    if (f == 0.0) break;
-    if (f < 0.0) {
-      lo = x;
-    } else {
-      hi = x;
-    }
-    double d = e * std::cosh(x) - 1.0;
-    if (std::fabs(d) < 1e-15) d = d + 1e-15;
-    const double xn = keepInside(x - f / d, lo, hi);
-    const double correction = std::fabs(xn - x);
-    x = xn;
-    if (settled(correction, x)) break;
-  }
-  return x;
+  const double hi = std::max(std::asinh((m + U) / e), lo);
+  return safeguardedNewton(
+      [e, m](double F, double& f, double& d) {
+        f = (e - 1.0) * std::sinh(F) + sinhMinusX(F) - m;
+        d = e * std::cosh(F) - 1.0;
+      },
+      lo, hi, hi);
 }
 
 }  // namespace
