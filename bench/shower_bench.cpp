@@ -75,6 +75,8 @@ void BM_APPROACH(benchmark::State& state, const Case& c) {
   }
 }
 
+// A method on its own, evaluating the Earth itself (in the run the methods
+// share the year's Earth grids, see COMPUTE).
 using Method = void (*)(double, double, const Orbit&, Geo&, Orbit&, double&, Geo&, Orbit&, double&);
 
 void BM_METHOD(benchmark::State& state, const Case& c, Method method) {
@@ -109,11 +111,11 @@ int registerAll() {
   for (const Case& c : CASES) {
     const std::string n = c.name;
     benchmark::RegisterBenchmark(("APPROACH/" + n).c_str(), BM_APPROACH, c);
-    benchmark::RegisterBenchmark(("QMETH/" + n).c_str(), BM_METHOD, c, &QMETH);
-    benchmark::RegisterBenchmark(("BMETH/" + n).c_str(), BM_METHOD, c, &BMETH);
-    benchmark::RegisterBenchmark(("WMETH/" + n).c_str(), BM_METHOD, c, &WMETH);
-    benchmark::RegisterBenchmark(("AMETH/" + n).c_str(), BM_METHOD, c, &AMETH);
-    benchmark::RegisterBenchmark(("HMETH/" + n).c_str(), BM_METHOD, c, &HMETH);
+    benchmark::RegisterBenchmark(("QMETH/" + n).c_str(), BM_METHOD, c, static_cast<Method>(QMETH));
+    benchmark::RegisterBenchmark(("BMETH/" + n).c_str(), BM_METHOD, c, static_cast<Method>(BMETH));
+    benchmark::RegisterBenchmark(("WMETH/" + n).c_str(), BM_METHOD, c, static_cast<Method>(WMETH));
+    benchmark::RegisterBenchmark(("AMETH/" + n).c_str(), BM_METHOD, c, static_cast<Method>(AMETH));
+    benchmark::RegisterBenchmark(("HMETH/" + n).c_str(), BM_METHOD, c, static_cast<Method>(HMETH));
     benchmark::RegisterBenchmark(("PMETH/" + n).c_str(), BM_PMETH, c);
     benchmark::RegisterBenchmark(("COMPUTE/" + n).c_str(), BM_COMPUTE, c);
   }

@@ -62,7 +62,7 @@ constexpr int MAXSEARCH = 1000;
 // perihelion direction. Returns with D = NOT_APPLICABLE when the arc is
 // abandoned.
 void AMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double Px, double Py, double Pz,
-              double& r, double& c, Geo& GEO, Orbit& ORB, double& D) {
+              double& r, double& c, Geo& GEO, Orbit& ORB, double& D, EarthYear* year) {
   const double PI = pi();
   const double DEG = PI / 180.0;
   const double TWOPI = 2.0 * PI;
@@ -190,7 +190,7 @@ void AMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double Px, d
     }
     if (LAMBDA >= TWOPI) LAMBDA = LAMBDA - TWOPI;
 
-    NODEPASS(TBEG, TEND, LAMBDA, true, GEO, EM);
+    NODEPASS(TBEG, TEND, LAMBDA, true, GEO, EM, year);
     if (std::fabs(EM.R - r) < 0.0001) break;
     r = EM.R;
     c = ((1.0 + e) * q / r - 1.0) / e;
@@ -212,7 +212,7 @@ void AMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double Px, d
 }  // namespace
 
 void AMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
-           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE) {
+           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year) {
   const double PI = pi();
   const double DEG = PI / 180.0;
   const double q = EB[orb::Q];
@@ -244,10 +244,10 @@ void AMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS
 
   double r = 0.0;
   double c = 0.0;
-  if (!FIRSTSCAN(TBEG, TEND, q, e, r, c)) return;
+  if (!FIRSTSCAN(TBEG, TEND, q, e, r, c, year)) return;
 
-  AMETHARC(true, TBEG, TEND, EB, Px, Py, Pz, r, c, GEOPOS, ORBPOS, DPOS);
-  AMETHARC(false, TBEG, TEND, EB, Px, Py, Pz, r, c, GEOPRE, ORBPRE, DPRE);
+  AMETHARC(true, TBEG, TEND, EB, Px, Py, Pz, r, c, GEOPOS, ORBPOS, DPOS, year);
+  AMETHARC(false, TBEG, TEND, EB, Px, Py, Pz, r, c, GEOPRE, ORBPRE, DPRE, year);
 }
 
 }  // namespace shower

@@ -61,7 +61,7 @@ constexpr int MAXSEARCH = 1000;
 // those to start from, on return those the arc ended with. Returns false when
 // the arc cannot be completed (the caller then gives up both arcs).
 bool HMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double& r, double& c, Geo& GEO,
-              Orbit& ORB, double& D) {
+              Orbit& ORB, double& D, EarthYear* year) {
   const double PI = pi();
   const double DEG = PI / 180.0;
   const double TWOPI = 2.0 * PI;
@@ -87,7 +87,7 @@ bool HMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double& r, d
     LAMBDA = node + delta;
     if (LAMBDA >= TWOPI) LAMBDA = LAMBDA - TWOPI;
 
-    NODEPASS(TBEG, TEND, LAMBDA, false, GEO, EM);
+    NODEPASS(TBEG, TEND, LAMBDA, false, GEO, EM, year);
     c = ((1.0 + e) * q / EM.R - 1.0) / e;
     if (std::fabs(c) > 1.000000001) return false;
     if (std::fabs(EM.R - r) < 0.0001) break;
@@ -140,7 +140,7 @@ bool HMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double& r, d
 }  // namespace
 
 void HMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
-           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE) {
+           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year) {
   const double q = EB[orb::Q];
   const double e = EB[orb::E];
 
@@ -151,9 +151,9 @@ void HMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS
 
   double r = 0.0;
   double c = 0.0;
-  if (e < 1e-12 || !FIRSTSCAN(TBEG, TEND, q, e, r, c) ||
-      !HMETHARC(true, TBEG, TEND, EB, r, c, GEOPOS, ORBPOS, DPOS) ||
-      !HMETHARC(false, TBEG, TEND, EB, r, c, GEOPRE, ORBPRE, DPRE)) {
+  if (e < 1e-12 || !FIRSTSCAN(TBEG, TEND, q, e, r, c, year) ||
+      !HMETHARC(true, TBEG, TEND, EB, r, c, GEOPOS, ORBPOS, DPOS, year) ||
+      !HMETHARC(false, TBEG, TEND, EB, r, c, GEOPRE, ORBPRE, DPRE, year)) {
     DPOS = NOT_APPLICABLE;
     DPRE = NOT_APPLICABLE;
   }
