@@ -100,34 +100,23 @@ void AMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double Px, d
     // Sine of the inclination that keeps the perihelion direction:
     // sin(omega') sin(i') = Pz.
     double si;
-    if (post) {
-      if (std::fabs(sw) < 1e-9 && std::fabs(Pz) > 1e-9) {
+    // The two arcs differ here in the threshold on sin(omega') and in the
+    // quantity tested beside it: Pz on the post-perihelion arc, sin(omega)
+    // on the pre-perihelion arc.
+    const double tiny = post ? 1e-9 : 1e-12;
+    const double beside = post ? std::fabs(Pz) : std::fabs(sinPeri);
+    if (std::fabs(sw) < tiny && beside > 1e-9) {
+      D = NOT_APPLICABLE;
+      return;
+    }
+    if (std::fabs(sw) >= tiny) {
+      si = Pz / sw;
+      if (std::fabs(si) > 1.0000000001) {
         D = NOT_APPLICABLE;
         return;
-      }
-      if (std::fabs(sw) >= 1e-9) {
-        si = Pz / sw;
-        if (std::fabs(si) > 1.0000000001) {
-          D = NOT_APPLICABLE;
-          return;
-        }
-      } else {
-        si = std::sin(inc);
       }
     } else {
-      if (std::fabs(sw) < 1e-12 && std::fabs(sinPeri) > 1e-9) {
-        D = NOT_APPLICABLE;
-        return;
-      }
-      if (std::fabs(sw) >= 1e-12) {
-        si = Pz / sw;
-        if (std::fabs(si) > 1.0000000001) {
-          D = NOT_APPLICABLE;
-          return;
-        }
-      } else {
-        si = std::sin(inc);
-      }
+      si = std::sin(inc);
     }
     if (si > 1.0) si = 1.0;
     if (si < -1.0) si = -1.0;

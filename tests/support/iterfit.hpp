@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "comets.hpp"
 #include "constants.hpp"
 #include "orbit/orbit.hpp"
 #include "records.hpp"
@@ -90,34 +91,9 @@ inline bool applicable(double D) {
   return D < shower::NOT_APPLICABLE_MIN;
 }
 
-// One row of ELEMENTS.COMET (fixed columns) with the year of its perihelion.
-struct Comet {
-  std::string name;
-  shower::Orbit EB;
-  int year;
-};
-inline std::vector<Comet> readComets(const std::string& path) {
-  std::vector<Comet> out;
-  std::ifstream f(path);
-  std::string line;
-  std::getline(f, line);
-  std::getline(f, line);
-  while (std::getline(f, line)) {
-    if (line.size() < 119) continue;
-    auto num = [&](int from, int len) { return std::stod(line.substr(from - 1, len)); };
-    Comet c;
-    c.name = line.substr(0, 44);
-    // q, e, omega, node, incl; the perihelion time is not read by A and H.
-    c.EB = {num(53, 11), num(65, 10), num(86, 9), num(96, 9), num(76, 9), 0.0};
-    c.year = std::stoi(line.substr(105, 4));
-    out.push_back(c);
-  }
-  return out;
-}
-// Inside the ranges the dialogue accepts.
-inline bool acceptable(const shower::Orbit& EB) {
-  return EB[0] > 1e-8 && EB[0] < 10.0 && EB[1] >= 0.0 && EB[1] < 10.0 && EB[2] >= 0.0 &&
-         EB[2] < 360.0 && EB[3] >= 0.0 && EB[3] < 360.0 && EB[4] >= 0.0 && EB[4] < 180.0;
-}
+// The comet list, read by the shared reader.
+using Comet = comets::Comet;
+inline std::vector<Comet> readComets(const std::string& path) { return comets::read(path); }
+using comets::acceptable;
 
 }  // namespace iterfit
