@@ -16,15 +16,19 @@ namespace shower {
 //     output arrays; after each call every element is copied, leftovers of an
 //     arc that is not applicable included.
 //  2. Method P takes the approach records in place of the year bounds.
+//  3. The Earth's positions along the year's search grids are evaluated once
+//     and shared by the methods' searches (the results are the same).
 void COMPUTE(double TBEG, double TEND, const Orbit& EB, Tables& t) {
   APPROACH(TBEG, TEND, EB, t.APPPOS, t.APPPRE);
+  t.YEAR.reset(TBEG, TEND);
+  EarthYear* const Y = &t.YEAR;
   for (int m = 0; m < NMETHODS; ++m) {
     switch (m) {
-      case 0: QMETH(TBEG, TEND, EB, t.GEOPOS, t.ORBPOS, t.DPOS, t.GEOPRE, t.ORBPRE, t.DPRE); break;
-      case 1: BMETH(TBEG, TEND, EB, t.GEOPOS, t.ORBPOS, t.DPOS, t.GEOPRE, t.ORBPRE, t.DPRE); break;
-      case 2: WMETH(TBEG, TEND, EB, t.GEOPOS, t.ORBPOS, t.DPOS, t.GEOPRE, t.ORBPRE, t.DPRE); break;
-      case 3: AMETH(TBEG, TEND, EB, t.GEOPOS, t.ORBPOS, t.DPOS, t.GEOPRE, t.ORBPRE, t.DPRE); break;
-      case 4: HMETH(TBEG, TEND, EB, t.GEOPOS, t.ORBPOS, t.DPOS, t.GEOPRE, t.ORBPRE, t.DPRE); break;
+      case 0: QMETH(TBEG, TEND, EB, t.GEOPOS, t.ORBPOS, t.DPOS, t.GEOPRE, t.ORBPRE, t.DPRE, Y); break;
+      case 1: BMETH(TBEG, TEND, EB, t.GEOPOS, t.ORBPOS, t.DPOS, t.GEOPRE, t.ORBPRE, t.DPRE, Y); break;
+      case 2: WMETH(TBEG, TEND, EB, t.GEOPOS, t.ORBPOS, t.DPOS, t.GEOPRE, t.ORBPRE, t.DPRE, Y); break;
+      case 3: AMETH(TBEG, TEND, EB, t.GEOPOS, t.ORBPOS, t.DPOS, t.GEOPRE, t.ORBPRE, t.DPRE, Y); break;
+      case 4: HMETH(TBEG, TEND, EB, t.GEOPOS, t.ORBPOS, t.DPOS, t.GEOPRE, t.ORBPRE, t.DPRE, Y); break;
       default:
         PMETH(t.APPPOS, t.APPPRE, EB, t.GEOPOS, t.ORBPOS, t.DPOS, t.GEOPRE, t.ORBPRE, t.DPRE);
         break;

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "methods/earthyear.hpp"
 #include "records.hpp"
 
 namespace shower {
@@ -30,6 +31,10 @@ struct Tables {
   // Best method number (1..6) of each arc and its D.
   int IBPOS = 1, IBPRE = 1;
   double DBPOS = 0.0, DBPRE = 0.0;
+
+  // The Earth along the grids of the year of investigation, shared by the
+  // searches of all methods of one run (working storage; nothing shown).
+  EarthYear YEAR;
 };
 
 // Runs APPROACH and the six methods for the parent orbit EB and the year

@@ -53,7 +53,8 @@ inline void bTrial(double ep, double c, double R, double q, double e, double& be
 }
 
 // One arc of method B.
-void bArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit& ORB, double& D) {
+void bArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit& ORB, double& D,
+          EarthYear* year) {
   const double PI = pi();
   const double RAD = PI / 180.0;
   double LAMBDA, VN;
@@ -61,7 +62,7 @@ void bArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
   if (NODEATINFINITY(EB, post, VN)) return;
 
   EarthAtMax EM;
-  NODEPASS(TBEG, TEND, LAMBDA * RAD, false, GEO, EM);
+  NODEPASS(TBEG, TEND, LAMBDA * RAD, false, GEO, EM, year);
   const double R = EM.R;
 
   const double q = EB[orb::Q];
@@ -96,13 +97,13 @@ void bArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
 }  // namespace
 
 void BMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
-           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE) {
+           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year) {
   for (int k = orb::PERI; k <= orb::INCL; ++k) ORBPOS[k] = EB[k];
   for (int k = orb::PERI; k <= orb::INCL; ++k) ORBPRE[k] = EB[k];
   DPOS = NOT_APPLICABLE;
   DPRE = NOT_APPLICABLE;
-  bArc(TBEG, TEND, EB, true, GEOPOS, ORBPOS, DPOS);
-  bArc(TBEG, TEND, EB, false, GEOPRE, ORBPRE, DPRE);
+  bArc(TBEG, TEND, EB, true, GEOPOS, ORBPOS, DPOS, year);
+  bArc(TBEG, TEND, EB, false, GEOPRE, ORBPRE, DPRE, year);
 }
 
 }  // namespace shower

@@ -8,6 +8,8 @@
 
 namespace shower {
 
+class EarthYear;
+
 // The Earth's state at the predicted maximum, as recorded by the node-passage
 // search: EARTH = a [AU], e, argument of perihelion (brought to 0 or more),
 // node, inclination [radians]; VEARTH the true anomaly [radians]; R the
@@ -35,9 +37,11 @@ bool NODEATINFINITY(const Orbit& EB, bool post, double VN);
 // LAMBDA [radians]. Sets GEO(1) to the Earth's heliocentric longitude
 // [degrees] and GEO(6) to that time, and EM to the Earth's state then.
 // resetBeforeFine: the best difference starts again at 4pi before the fine
-// pass (method A); the other methods carry it over.
+// pass (method A); the other methods carry it over. year: the Earth along
+// this year's grids, kept for the whole computation run (or null); the
+// results do not depend on it.
 void NODEPASS(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, Geo& GEO,
-              EarthAtMax& EM);
+              EarthAtMax& EM, EarthYear* year = nullptr);
 
 // Turns the Earth's heliocentric longitude in GEO(1) [degrees] into the solar
 // longitude: GEO(1) - 180, plus 360 if negative.
@@ -48,7 +52,8 @@ void SOLARLONG(Geo& GEO);
 // and c = ((1 + e) q / r - 1)/e, the cosine of the true anomaly at which the
 // parent's conic (q [AU], e) reaches r, are formed. Returns true at the first T
 // with |c| <= 1, with that r and c; false when no T qualifies.
-bool FIRSTSCAN(double TBEG, double TEND, double q, double e, double& r, double& c);
+bool FIRSTSCAN(double TBEG, double TEND, double q, double e, double& r, double& c,
+               EarthYear* year = nullptr);
 
 // True anomaly v [radians, 0..pi] from its cosine c (methods A and H): pi/2
 // when |c| < 1e-9; false (arc abandoned) when |c| > 1.000000001; otherwise c

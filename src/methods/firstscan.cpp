@@ -3,6 +3,7 @@
 #include "constants.hpp"
 #include "grid.hpp"
 #include "methods/contract.hpp"
+#include "methods/earthyear.hpp"
 #include "orbit/orbit.hpp"
 
 namespace shower {
@@ -20,17 +21,25 @@ namespace shower {
 // Notes:
 //  1. T runs from TBEG in steps of half a 365.25th of the year, by the grid
 //     rule (at most 731 values), with repeated addition.
-bool FIRSTSCAN(double TBEG, double TEND, double q, double e, double& r, double& c) {
+//  2. With year, the Earth's distances come from the grid kept there (the
+//     same values); methods A and H then share one scan.
+bool FIRSTSCAN(double TBEG, double TEND, double q, double e, double& r, double& c,
+               EarthYear* year) {
   const double S0 = (TEND - TBEG) / 365.25;
   const double step = S0 / 2.0;
   const int n = GRIDCOUNT(TBEG, TEND, step);
+  const bool cached = year != nullptr && year->covers(TBEG, TEND) && year->scanCount() == n;
   double X, Y, Z;
   Elem ELEM;
   double T = TBEG;
   for (int k = 0; k < n; ++k) {
-    EARTHORB(T, X, Y, Z, ELEM);
-    const double eE = ELEM[elem::E];
-    r = ELEM[elem::A] * (1.0 - eE * eE) / (1.0 + eE * std::cos(ELEM[elem::V]));
+    if (cached) {
+      r = year->scanDistance(k);
+    } else {
+      EARTHORB(T, X, Y, Z, ELEM);
+      const double eE = ELEM[elem::E];
+      r = ELEM[elem::A] * (1.0 - eE * eE) / (1.0 + eE * std::cos(ELEM[elem::V]));
+    }
     c = ((1.0 + e) * q / r - 1.0) / e;
     if (std::fabs(c) <= 1.0) return true;
     T = T + step;

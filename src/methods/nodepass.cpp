@@ -3,7 +3,7 @@
 #include "constants.hpp"
 #include "grid.hpp"
 #include "methods/contract.hpp"
-#include "orbit/orbit.hpp"
+#include "methods/earthyear.hpp"
 
 namespace shower {
 
@@ -13,6 +13,7 @@ namespace shower {
 //                       year [Julian centuries from J2000.0]
 //           LAMBDA      ecliptic longitude of the node [radians, 0..2pi)
 //           resetBeforeFine  start the fine pass with a fresh best difference
+//           year        the Earth along this year's grids, or null
 // Returned: GEO(1)      Earth's heliocentric longitude at that moment [degrees]
 //           GEO(6)      the moment [Julian centuries from J2000.0]
 //           EM          Earth's orbit, true anomaly and distance then
@@ -26,51 +27,78 @@ namespace shower {
 //     year, so the crossing is still found.
 //  3. A later evaluation wins a tie (d <= best).
 //  4. The fine pass may reach up to one coarse step outside the year.
+//  5. With year, the evaluations come from the grids kept there, which hold
+//     exactly what this routine would compute; the results are the same.
+//  6. When no evaluation is recorded (a longitude that is not a number), GEO
+//     and EM keep what they held and R is the semi-major axis held in EM.
 void NODEPASS(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, Geo& GEO,
-              EarthAtMax& EM) {
+              EarthAtMax& EM, EarthYear* year) {
   const double PI = pi();
   const double TWOPI = 2.0 * PI;
   const double S0 = (TEND - TBEG) / 365.25;
+  const bool cached = year != nullptr && year->covers(TBEG, TEND);
 
   double best = 4.0 * PI;
-  double start = TBEG;
-  double end = TEND;
-  double step = S0;
-  double X, Y, Z;
-  Elem ELEM;
-  double eE = 0.0;
-  double vE = 0.0;
-  for (;;) {
-    const int n = GRIDCOUNT(start, end, step);
-    double T = start;
-    for (int k = 0; k < n; ++k) {
-      EARTHORB(T, X, Y, Z, ELEM);
-      double lambda = ELEM[elem::V] + ELEM[elem::PERI];
-      if (lambda >= TWOPI) lambda = lambda - TWOPI;
-      const double d = std::fabs(lambda - LAMBDA);
-      if (d <= best) {
-        EM.EARTH[earth::A] = ELEM[elem::A];
-        EM.EARTH[earth::E] = ELEM[elem::E];
-        EM.EARTH[earth::PERI] = ELEM[elem::PERI] - ELEM[elem::NODE];
-        EM.EARTH[earth::NODE] = ELEM[elem::NODE];
-        EM.EARTH[earth::INCL] = ELEM[elem::INCL];
-        EM.VEARTH = ELEM[elem::V];
-        eE = ELEM[elem::E];
-        vE = ELEM[elem::V];
-        GEO[geo::L] = lambda * 180.0 / PI;
-        GEO[geo::TMAX] = T;
-        best = d;
+  EarthYear::Sample kept{};
+  bool recorded = false;
+  int bestCoarse = -1;  // index of the recorded point within the coarse grid
+
+  // One evaluation: record the state when it is at least as near as the best.
+  auto consider = [&](const EarthYear::Sample& s) {
+    const double d = std::fabs(s.lambda - LAMBDA);
+    if (d <= best) {
+      kept = s;
+      recorded = true;
+      GEO[geo::L] = s.lambda * 180.0 / PI;
+      GEO[geo::TMAX] = s.T;
+      best = d;
+      return true;
+    }
+    return false;
+  };
+  auto pass = [&](const EarthYear::Sample* grid, int n, double start, double end, double step,
+                  bool coarse) {
+    if (grid != nullptr) {
+      for (int k = 0; k < n; ++k) {
+        if (consider(grid[k]) && coarse) bestCoarse = k;
       }
+      return;
+    }
+    const int count = GRIDCOUNT(start, end, step);
+    EarthYear::Sample s;
+    double T = start;
+    for (int k = 0; k < count; ++k) {
+      EarthYear::sample(T, s);
+      if (consider(s) && coarse) bestCoarse = k;
       T = T + step;
     }
-    if (step >= S0 / 2.0) {
-      start = GEO[geo::TMAX] - step;
-      end = GEO[geo::TMAX] + step;
-      step = 0.01 * step;
-      if (resetBeforeFine) best = 4.0 * PI;
-    } else {
-      break;
-    }
+  };
+
+  int n = 0;
+  const EarthYear::Sample* grid = cached ? year->coarse(n) : nullptr;
+  double step = S0;
+  pass(grid, n, TBEG, TEND, step, true);
+  if (step >= S0 / 2.0) {
+    const double start = GEO[geo::TMAX] - step;
+    const double end = GEO[geo::TMAX] + step;
+    grid = nullptr;
+    if (cached && bestCoarse >= 0 && recorded) grid = year->fine(bestCoarse, n);
+    step = 0.01 * step;
+    if (resetBeforeFine) best = 4.0 * PI;
+    pass(grid, n, start, end, step, false);
+  }
+
+  double eE = 0.0;
+  double vE = 0.0;
+  if (recorded) {
+    EM.EARTH[earth::A] = kept.a;
+    EM.EARTH[earth::E] = kept.e;
+    EM.EARTH[earth::PERI] = kept.peri;
+    EM.EARTH[earth::NODE] = kept.node;
+    EM.EARTH[earth::INCL] = kept.incl;
+    EM.VEARTH = kept.v;
+    eE = kept.e;
+    vE = kept.v;
   }
   if (EM.EARTH[earth::PERI] < 0.0) EM.EARTH[earth::PERI] = EM.EARTH[earth::PERI] + TWOPI;
   EM.R = EM.EARTH[earth::A] * (1.0 - eE * eE) / (1.0 + eE * std::cos(vE));

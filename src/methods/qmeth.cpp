@@ -35,7 +35,8 @@ namespace {
 
 // One arc of method Q: the perihelion distance that puts the arc's node at
 // the Earth's distance when the Earth passes the node's longitude.
-void qArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit& ORB, double& D) {
+void qArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit& ORB, double& D,
+          EarthYear* year) {
   const double PI = pi();
   const double RAD = PI / 180.0;
   double LAMBDA, VN;
@@ -43,7 +44,7 @@ void qArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
   if (NODEATINFINITY(EB, post, VN)) return;
 
   EarthAtMax EM;
-  NODEPASS(TBEG, TEND, LAMBDA * RAD, false, GEO, EM);
+  NODEPASS(TBEG, TEND, LAMBDA * RAD, false, GEO, EM, year);
   const double R = EM.R;
 
   const double e = EB[orb::E];
@@ -59,13 +60,13 @@ void qArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
 }  // namespace
 
 void QMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
-           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE) {
+           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year) {
   for (int k = orb::E; k <= orb::INCL; ++k) ORBPOS[k] = EB[k];
   for (int k = orb::E; k <= orb::INCL; ++k) ORBPRE[k] = EB[k];
   DPOS = NOT_APPLICABLE;
   DPRE = NOT_APPLICABLE;
-  qArc(TBEG, TEND, EB, true, GEOPOS, ORBPOS, DPOS);
-  qArc(TBEG, TEND, EB, false, GEOPRE, ORBPRE, DPRE);
+  qArc(TBEG, TEND, EB, true, GEOPOS, ORBPOS, DPOS, year);
+  qArc(TBEG, TEND, EB, false, GEOPRE, ORBPRE, DPRE, year);
 }
 
 }  // namespace shower

@@ -39,7 +39,8 @@ namespace {
 
 // One arc of method W: the argument of perihelion that turns the orbit in its
 // plane until the arc's node lies at the Earth's distance.
-void wArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit& ORB, double& D) {
+void wArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit& ORB, double& D,
+          EarthYear* year) {
   const double PI = pi();
   const double RAD = PI / 180.0;
   const double q = EB[orb::Q];
@@ -50,7 +51,7 @@ void wArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
   NODEOFARC(omega, EB[orb::NODE], post, LAMBDA, VN);  // VN of the parent is not used
 
   EarthAtMax EM;
-  NODEPASS(TBEG, TEND, LAMBDA * RAD, false, GEO, EM);
+  NODEPASS(TBEG, TEND, LAMBDA * RAD, false, GEO, EM, year);
   const double R = EM.R;
 
   // Cosine of the true anomaly at which the conic (q, e) reaches R.
@@ -91,7 +92,7 @@ void wArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
 }  // namespace
 
 void WMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
-           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE) {
+           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year) {
   for (int k = orb::Q; k <= orb::INCL; ++k) ORBPOS[k] = EB[k];
   for (int k = orb::Q; k <= orb::INCL; ++k) ORBPRE[k] = EB[k];
 
@@ -115,8 +116,8 @@ void WMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS
     return;
   }
 
-  wArc(TBEG, TEND, EB, true, GEOPOS, ORBPOS, DPOS);
-  wArc(TBEG, TEND, EB, false, GEOPRE, ORBPRE, DPRE);
+  wArc(TBEG, TEND, EB, true, GEOPOS, ORBPOS, DPOS, year);
+  wArc(TBEG, TEND, EB, false, GEOPRE, ORBPRE, DPRE, year);
 }
 
 }  // namespace shower

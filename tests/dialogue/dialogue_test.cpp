@@ -100,7 +100,6 @@ TEST(Dialogue, UpperLimitsAreRefused) {
       {"1\n10.0\n", "ONLY A VALUE IN THE RANGE FROM 0.0 TO 9.9999999 IS ACCEPTABLE."},
       {"1\n.5\n1\n360.0\n", "ONLY A VALUE IN THE RANGE FROM 0.0 TO 359.99999 DEGREES IS ACCEPTABLE."},
       {"1\n.5\n1\n1\n1\n1\n13\n", "ONLY A VALUE IN THE RANGE FROM 1 TO 12 IS ACCEPTABLE."},
-      // The eighth answer is the day, after q, e, the three angles, year and month.
       {"1\n.5\n1\n1\n1\n1\n1\n1.0E999\n", "ONLY A VALUE IN THE RANGE FROM 0.0 TO 31.99999 IS ACCEPTABLE."},
   };
   for (const auto& c : cases) {

@@ -19,7 +19,7 @@ std::string shownAfterFourBlankLines(const std::vector<std::string>& records) {
   std::string s = "\n\n\n";
   for (const std::string& r : records) {
     s += '\n';
-    s += r.substr(1);
+    s.append(r, 1);
   }
   return s;
 }
@@ -185,6 +185,37 @@ TEST(Screens, MenuLettersLeadBackIntoTheDialogue) {
   }
 }
 
+TEST(Screens, LegendScreen) {
+  std::istringstream in;
+  std::ostringstream out;
+  Console con(in, out);
+  LEGENDSCREEN(con);
+  EXPECT_EQ(out.str(),
+            shownAfterFourBlankLines({
+                "       THE QUANTITIES CONCERNING THE POTENTIAL METEOR SHOWER DISPLAYED:",
+                " -----------------------------------------------------------------------------",
+                " ALPHA, DELTA - EQUATORIAL COORDINATES OF RADIANT [DEGREES]",
+                " VG, VH - GEOCENTRIC AND HELIOCENTRIC VELOCITIES [KM/S]",
+                " L - SOLAR LONGITUDE IN THE MOMENT OF PREDICTED MAXIMUM [DEGREES]",
+                " DATE-MAX. - DATE OF THE PREDICTED MAXIMUM [MONTH DAY]",
+                " THE ELEMENTS OF MEAN ORBIT: Q - PERIHELION DISTANCE [AU], E - ECCENTRICITY,",
+                "    PERI. - ARGUMENT OF PERIHELION [DEGREES], NODE - LONGITUDE OF NODE [DEGR.],",
+                "    INCL. - INCLINATION TO ECLIPTIC [DEGREES]",
+                " D-DISC. - THE VALUE OF D-DISCRIMINANT; D < 0.1 (ROUGHLY) - GOOD PREDICTION,",
+                "           D > 0.5 (ROUGHLY) - UNREAL PREDICTION",
+                " DIST. - DISTANCE BETWEEN THE EARTH AND PARENT BODY AT THE MOMENT OF",
+                "         THE PREDICTED MAXIMUM [AU]",
+                " DT - TIME ELAPSED FROM THE PASSAGE OF THE PARENT BODY THROUGH THE POINT OF ITS",
+                "      ORBIT NEAREST TO THE EARTH`S ORBIT AT THE INVESTIGATED SHOWER MAXIMUM",
+                "      (IF NEGATIVE, THE BODY WILL PASS THE POINT AFTER THE MAXIMUM) [DAYS]",
+                " MIN. DIST. - THE MINIMUM DISTANCE BETWEEN THE GIVEN ARC OF THE PARENT BODY",
+                "              AND EARTH`S ORBITS [AU]",
+            }));
+  EXPECT_EQ(std::string(" -----------------------------------------------------------------------------")
+                .size(),
+            78u) << "77 dashes after the control blank";
+}
+
 TEST(Screens, MenusRepeatFromTheRecordNamed) {
   std::istringstream in("x\nq\n");
   std::ostringstream out;
@@ -211,6 +242,19 @@ TEST(Screens, MenusRepeatFromTheRecordNamed) {
   EXPECT_TRUE(out2.str().ends_with("\n             AND EARTH`S ORBITS [AU]\n" + menuC + menuC +
                                    "Stop - Program terminated.\n"))
       << out2.str();
+
+  std::istringstream in3("e\nx\nQ\n");
+  std::ostringstream out3;
+  Console con3(in3, out3);
+  EXPECT_THROW(SCREENS(con3, t, 2026), ProgramStop);
+  const std::string menuE =
+      "OPTIONS: <G> - BACK TO THE GEOCENTRIC DATA;"
+      "\n         <D/Y> - REPEAT OF COMPUTING WITH ANOTHER INPUT DATA/YEAR OF INVEST.;"
+      "\n         <C> - COMMENT OF DENOTATION AND UNITS OF QUANTITIES DISPLAYED;"
+      "\n         <Q> - QUIT THE PROGRAM.\n";
+  EXPECT_TRUE(out3.str().ends_with("TO THE EARTH`S ORBIT *\n" + menuE + menuE +
+                                   "Stop - Program terminated.\n"))
+      << out3.str();
 }
 
 }  // namespace

@@ -1,0 +1,313 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "approach/approach.hpp"
+#include "constants.hpp"
+#include "grid.hpp"
+#include "orbit/orbit.hpp"
+
+namespace shower {
+
+// APPROACH - nearest approach of each arc of the parent orbit to the Earth's
+// orbit during the year of investigation.
+//
+// Given:    TBEG, TEND  start of the year and of the next year [Julian
+//                       centuries from J2000.0]
+//           EB          parent orbit: q [AU], e, omega, node, i [degrees],
+//                       time of perihelion [Julian centuries from J2000.0]
+// Returned: APPPOS      post-perihelion arc (true anomaly 0..180 degrees)
+//           APPPRE      pre-perihelion arc (180..360 degrees), each:
+//                       1 T*, moment of the nearest approach [Julian centuries]
+//                       2 smallest distance arc - Earth found [AU]; 1111.0
+//                         when the search recorded no point
+//                       3 distance Earth - parent body at T* [AU]
+//                       4 time at T* since the body passed the arc's nearest
+//                         point [days]
+//                       5 true anomaly V* of the arc's nearest point [degrees]
+//                       6 not written
+// Notes:
+//  1. Grid search: anomalies 0..179 (post) or 359..181 (pre) degrees in steps
+//     of 1 degree against 366 times over the year, one 365.25th of the year
+//     apart; then passes around the best point, both grids spanning one old
+//     step either side with a hundredth of it, until two successive minima
+//     agree within 1e-5 AU. Grid variables advance by repeated addition.
+//  2. A pass ends at its first distance above 100 AU (both grids): on the
+//     post-perihelion arc the anomalies grow away from perihelion, on the
+//     pre-perihelion arc they shrink away from it.
+//  3. The nearest point may move through the perihelion during refinement:
+//     element 5 below 0 on APPPOS, above 360 on APPPRE, means the arc has no
+//     approach of its own.
+//  4. When element 2 exceeds 100, elements 1, 3 and 4 keep what they held.
+//     A coarse pass that records no point (its very first distance is above
+//     100 AU; impossible for q < 10 AU) ends the arc's search with element 2 =
+//     1111.0.
+//  5. Resolution rule: the search also ends when the next pass's grid would
+//     no longer move, i.e. when adding the next anomaly step to the grid's
+//     start anomaly, or the next time step to its start time, leaves it
+//     unchanged. Beyond that a pass would evaluate one value over and over
+//     and could no longer refine anything. Ordinary orbits agree within 1e-5
+//     AU two or three passes after the coarse one, long before; the rule ends
+//     the search of orbits whose distance still changes by 1e-5 AU or more
+//     at the resolution of the doubles (tiny q near the asymptote of a
+//     hyperbola), about six passes after the coarse one. At most 64 passes
+//     are made in any case.
+//  6. Element 4 is brought within half a period (-P/2..P/2) for
+//     e <= 0.99999999, by the exact remainder of a division by P and then the
+//     loops of single periods, which take at most one step after it. On a
+//     hyperbola whose arc's nearest point lies at or beyond the asymptote
+//     (1 + e cos V* <= 0) the body never passes that point: element 4 is
+//     9.99e+98.
+//  7. The Earth's positions along a pass's time grid are the same for every
+//     anomaly of the pass (the same start and the same repeated additions);
+//     they are computed once per pass. Distances are compared through their
+//     squares where that decides the same way, and anomalies whose point
+//     provably changes nothing in the pass are passed over (searchPass), so
+//     the results are bit for bit those of evaluating EARTHORB and the
+//     distance at every point of both grids.
+
+namespace {
+
+// Capacity of the table of the Earth's positions along the time grid of one
+// pass. The coarse grid has 366 values; a refinement grid spans two old steps
+// with a hundredth of a step, 201 values (200 or 202 by rounding), and at most
+// 400 when the old step has shrunk to about the spacing of the doubles near
+// T*, where the rounding of T* -+ step can double the span. Larger counts do
+// not occur; should one ever arise the table keeps its first values only.
+constexpr int EARTH_GRID_MAX = 512;
+
+// At most this many passes per arc: the steps then stay far above the
+// smallest normal double (a hundredth per pass). The resolution rule of the
+// search ends every arc long before (note 5 of APPROACH).
+constexpr int MAX_PASSES = 64;
+
+// The Earth's heliocentric ecliptic positions [AU] along the time grid of a
+// pass, T [Julian centuries from J2000.0] advanced by repeated addition, and
+// the box lo..hi that holds them all.
+struct EarthGrid {
+  int n = 0;
+  std::array<double, EARTH_GRID_MAX> T;
+  std::array<double, EARTH_GRID_MAX> X;
+  std::array<double, EARTH_GRID_MAX> Y;
+  std::array<double, EARTH_GRID_MAX> Z;
+  double Xlo, Xhi, Ylo, Yhi, Zlo, Zhi;
+};
+
+void fillEarthGrid(double start, double end, double step, EarthGrid& G) {
+  int n = GRIDCOUNT(start, end, step);
+  if (n > EARTH_GRID_MAX) n = EARTH_GRID_MAX;
+  G.n = n;
+  G.Xlo = G.Ylo = G.Zlo = HUGE_VAL;
+  G.Xhi = G.Yhi = G.Zhi = -HUGE_VAL;
+  Elem ELEM;
+  double T = start;
+  for (int k = 0; k < n; ++k) {
+    G.T[k] = T;
+    EARTHORB(T, G.X[k], G.Y[k], G.Z[k], ELEM);
+    G.Xlo = std::min(G.Xlo, G.X[k]);
+    G.Xhi = std::max(G.Xhi, G.X[k]);
+    G.Ylo = std::min(G.Ylo, G.Y[k]);
+    G.Yhi = std::max(G.Yhi, G.Y[k]);
+    G.Zlo = std::min(G.Zlo, G.Z[k]);
+    G.Zhi = std::max(G.Zhi, G.Z[k]);
+    T = T + step;
+  }
+}
+
+// True when no Earth position of G can change anything for the point
+// (x, y, z): every squared distance D2 to them is at least D2MIN and at most
+// 10000 AU^2 (no distance below the recorded minimum, none above 100 AU).
+// The bounds are the squared distances from the point to the nearest and to
+// the farthest point of the box around the Earth's positions; each D2 and
+// each bound is formed with a relative rounding error of a few 1e-16, so the
+// margins of 1e-12 make the answer exact for the computed D2. A lower bound
+// of 1e-280 AU^2 or less (where squares could underflow) never skips, nor
+// does a point that is not a number.
+bool rowIsIdle(const EarthGrid& G, double x, double y, double z, double D2MIN) {
+  const double gx = std::max(std::max(G.Xlo - x, x - G.Xhi), 0.0);
+  const double gy = std::max(std::max(G.Ylo - y, y - G.Yhi), 0.0);
+  const double gz = std::max(std::max(G.Zlo - z, z - G.Zhi), 0.0);
+  const double near2 = gx * gx + gy * gy + gz * gz;
+  const double fx = std::max(std::fabs(x - G.Xlo), std::fabs(x - G.Xhi));
+  const double fy = std::max(std::fabs(y - G.Ylo), std::fabs(y - G.Yhi));
+  const double fz = std::max(std::fabs(z - G.Zlo), std::fabs(z - G.Zhi));
+  const double far2 = fx * fx + fy * fy + fz * fz;
+  return near2 > 1e-280 && near2 * (1.0 - 1e-12) >= D2MIN && far2 * (1.0 + 1e-12) <= 10000.0;
+}
+
+// The parent orbit's plane and conic: p = q(1 + e) [AU], e, omega [degrees],
+// and the cosines and sines of the node and inclination.
+struct Conic {
+  double p, e, omega;
+  double cn, sn, ci, si;
+};
+
+// Radius vector [AU] at true anomaly V with cos V = cv: p/(1 + e cos V), or
+// 1000000 AU where 1 + e cos V is within 1e-12 of zero. Beyond the asymptote
+// of a hyperbola r is negative: the point lies on the far side of the Sun.
+double radius(const Conic& C, double cv) {
+  const double w = 1.0 + C.e * cv;
+  if (std::fabs(w) < 1e-12) return 1000000.0;
+  return C.p / w;
+}
+
+// Heliocentric ecliptic position [AU] at radius r and argument of latitude u
+// [radians].
+void position(const Conic& C, double r, double u, double& x, double& y, double& z) {
+  const double cu = std::cos(u);
+  const double su = std::sin(u);
+  x = r * (cu * C.cn - su * C.ci * C.sn);
+  y = r * (cu * C.sn + su * C.ci * C.cn);
+  z = r * (su * C.si);
+}
+
+// One pass of the search: every anomaly of the grid Vstart, +dV, ... (nV
+// values) against every Earth position of G, anomaly by anomaly. Records the
+// smallest distance D in MIN with its anomaly VBEST [degrees] and time TBEST;
+// equal distances keep the first. The pass ends at once at the first D above
+// 100 AU.
+// The outcome is exactly that of taking D = sqrt(D2) at every point and
+// testing D > 100 and D < MIN, with less work: the correctly rounded root is
+// monotonic, so D2 <= 10000 gives D <= 100, and D2 at or above the D2MIN of
+// the recorded minimum gives D >= MIN; the root is taken only where it can
+// decide a test, and the test is then made on the root itself. A D2 that is
+// not a number fails every test either way. Rows of which rowIsIdle proves
+// that they change nothing are skipped.
+void searchPass(const Conic& C, double DEG, double Vstart, double dV, int nV, const EarthGrid& G,
+                double& MIN, double& VBEST, double& TBEST) {
+  double D2MIN = HUGE_VAL;
+  double V = Vstart;
+  for (int j = 0; j < nV; ++j) {
+    const double r = radius(C, std::cos(V * DEG));
+    double x, y, z;
+    position(C, r, (C.omega + V) * DEG, x, y, z);
+    if (!rowIsIdle(G, x, y, z, D2MIN)) {
+      for (int k = 0; k < G.n; ++k) {
+        const double dx = x - G.X[k];
+        const double dy = y - G.Y[k];
+        const double dz = z - G.Z[k];
+        const double D2 = dx * dx + dy * dy + dz * dz;
+        if (D2 > 10000.0 && std::sqrt(D2) > 100.0) return;
+        if (D2 < D2MIN) {
+          const double D = std::sqrt(D2);
+          if (D < MIN) {
+            MIN = D;
+            D2MIN = D2;
+            VBEST = V;
+            TBEST = G.T[k];
+          }
+        }
+      }
+    }
+    V = V + dV;
+  }
+}
+
+}  // namespace
+
+void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Approach& APPPRE) {
+  const double PI = pi();
+  const double DEG = PI / 180.0;
+  const double k = GAUSS_K;
+
+  const double q = EB[orb::Q];
+  const double e = EB[orb::E];
+  const double TMID = (TBEG + TEND) / 2.0;
+  const double S0 = (TEND - TBEG) / 365.25;
+
+  Conic C;
+  C.p = q * (1.0 + e);
+  C.e = e;
+  C.omega = EB[orb::PERI];
+  C.cn = std::cos(EB[orb::NODE] * DEG);
+  C.sn = std::sin(EB[orb::NODE] * DEG);
+  C.ci = std::cos(EB[orb::INCL] * DEG);
+  C.si = std::sin(EB[orb::INCL] * DEG);
+
+  const bool periodic = e <= 0.99999999;
+  double Ph = 0.0;
+  double P = 0.0;
+  if (periodic) {
+    const double a = q / (1.0 - e);
+    Ph = PI * a * std::sqrt(a) / k;
+    P = 2.0 * Ph;
+  }
+  const bool hyperbolic = !(std::fabs(e - 1.0) < 1e-9) && e > 1.0;
+
+  EarthGrid G;
+  for (int arc = 0; arc < 2; ++arc) {
+    const bool post = arc == 0;
+    Approach& R = post ? APPPOS : APPPRE;
+
+    double Vstart = post ? 0.0 : 359.0;
+    double Vend = post ? 179.0 : 181.0;
+    double sV = post ? 1.0 : -1.0;
+    double Tstart = TBEG;
+    double Tend = TEND;
+    double sT = S0;
+    double TSTAR = TMID;
+    double M0 = 0.0;
+
+    for (int pass = 0; pass < MAX_PASSES; ++pass) {
+      fillEarthGrid(Tstart, Tend, sT, G);
+      R[app::MINDIST] = 1111.0;
+      searchPass(C, DEG, Vstart, sV, GRIDCOUNT(Vstart, Vend, sV), G, R[app::MINDIST], R[app::V],
+                 TSTAR);
+
+      const bool coarse = std::fabs(sV) > 0.5;
+      if (coarse && R[app::MINDIST] == 1111.0) break;
+      if (coarse || std::fabs(R[app::MINDIST] - M0) >= 1e-5) {
+        Vstart = R[app::V] - sV;
+        Vend = R[app::V] + sV;
+        Tstart = TSTAR - sT;
+        Tend = TSTAR + sT;
+        sV = 0.01 * sV;
+        sT = 0.01 * sT;
+        M0 = R[app::MINDIST];
+        if (Vstart + sV == Vstart || Tstart + sT == Tstart) break;
+      } else {
+        break;
+      }
+    }
+
+    if (R[app::MINDIST] > 100.0) continue;
+
+    // The parent body itself at T*, and the Earth then.
+    const double tp = (TSTAR - EB[orb::TPERI]) * 36525.0;
+    double vp;
+    TRUEANOM(q, e, tp, vp);
+    const double r = radius(C, std::cos(vp));
+    double xb, yb, zb;
+    position(C, r, EB[orb::PERI] * DEG + vp, xb, yb, zb);
+    double X, Y, Z;
+    Elem ELEM;
+    EARTHORB(TSTAR, X, Y, Z, ELEM);
+    const double dx = xb - X;
+    const double dy = yb - Y;
+    const double dz = zb - Z;
+    R[app::DIST] = std::sqrt(dx * dx + dy * dy + dz * dz);
+
+    // Time since the body passed the arc's nearest point.
+    const double VSTAR = R[app::V] * DEG;
+    if (hyperbolic && 1.0 + e * std::cos(VSTAR) <= 0.0) {
+      R[app::DT] = NOT_APPLICABLE;
+    } else {
+      double V = VSTAR;
+      double tV;
+      PERITIME(q, e, V, tV);
+      if (tV == NOT_APPLICABLE) {
+        R[app::DT] = NOT_APPLICABLE;
+      } else {
+        R[app::DT] = tp - tV;
+        if (periodic) {
+          R[app::DT] = std::fmod(R[app::DT], P);
+          while (R[app::DT] > Ph) R[app::DT] = R[app::DT] - P;
+          while (R[app::DT] < -Ph) R[app::DT] = R[app::DT] + P;
+        }
+      }
+    }
+    R[app::T] = TSTAR;
+  }
+}
+
+}  // namespace shower

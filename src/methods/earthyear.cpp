@@ -1,0 +1,97 @@
+#include "methods/earthyear.hpp"
+
+#include <cmath>
+
+#include "constants.hpp"
+#include "grid.hpp"
+#include "orbit/orbit.hpp"
+#include "records.hpp"
+
+namespace shower {
+
+// One evaluation of a node-passage search at time T.
+void EarthYear::sample(double T, Sample& s) {
+  const double TWOPI = 2.0 * pi();
+  double X, Y, Z;
+  Elem ELEM;
+  EARTHORB(T, X, Y, Z, ELEM);
+  double lambda = ELEM[elem::V] + ELEM[elem::PERI];
+  if (lambda >= TWOPI) lambda = lambda - TWOPI;
+  s.T = T;
+  s.lambda = lambda;
+  s.a = ELEM[elem::A];
+  s.e = ELEM[elem::E];
+  s.peri = ELEM[elem::PERI] - ELEM[elem::NODE];
+  s.node = ELEM[elem::NODE];
+  s.incl = ELEM[elem::INCL];
+  s.v = ELEM[elem::V];
+}
+
+void EarthYear::reset(double TBEG, double TEND) {
+  valid_ = true;
+  TBEG_ = TBEG;
+  TEND_ = TEND;
+  S0_ = (TEND - TBEG) / 365.25;
+  nCoarse_ = GRIDCOUNT(TBEG, TEND, S0_);
+  if (nCoarse_ <= COARSE_MAX) {
+    double T = TBEG;
+    for (int k = 0; k < nCoarse_; ++k) {
+      sample(T, coarse_[k]);
+      T = T + S0_;
+    }
+  }
+  for (Fine& f : fine_) f.k = -1;
+  nextSlot_ = 0;
+  nScan_ = GRIDCOUNT(TBEG, TEND, S0_ / 2.0);
+  if (nScan_ > SCAN_MAX) nScan_ = 0;
+  scanDone_ = 0;
+  scanT_ = TBEG;
+}
+
+const EarthYear::Sample* EarthYear::coarse(int& n) const {
+  if (nCoarse_ > COARSE_MAX) return nullptr;
+  n = nCoarse_;
+  return coarse_.data();
+}
+
+const EarthYear::Sample* EarthYear::fine(int k, int& n) {
+  if (k < 0 || k >= nCoarse_ || nCoarse_ > COARSE_MAX) return nullptr;
+  for (const Fine& f : fine_) {
+    if (f.k == k) {
+      n = f.n;
+      return f.s.data();
+    }
+  }
+  const double start = coarse_[k].T - S0_;
+  const double end = coarse_[k].T + S0_;
+  const double step = 0.01 * S0_;
+  const int count = GRIDCOUNT(start, end, step);
+  if (count > FINE_MAX) return nullptr;
+  Fine& f = fine_[nextSlot_];
+  nextSlot_ = (nextSlot_ + 1) % FINE_SLOTS;
+  f.k = k;
+  f.n = count;
+  double T = start;
+  for (int j = 0; j < count; ++j) {
+    sample(T, f.s[j]);
+    T = T + step;
+  }
+  n = count;
+  return f.s.data();
+}
+
+double EarthYear::scanDistance(int k) {
+  const double step = S0_ / 2.0;
+  while (scanDone_ <= k) {
+    double X, Y, Z;
+    Elem ELEM;
+    EARTHORB(scanT_, X, Y, Z, ELEM);
+    const double eE = ELEM[elem::E];
+    scanR_[scanDone_] = ELEM[elem::A] * (1.0 - eE * eE) / (1.0 + eE * std::cos(ELEM[elem::V]));
+    ++scanDone_;
+    scanT_ = scanT_ + step;
+  }
+  return scanR_[k];
+}
+
+}  // namespace shower

@@ -1,0 +1,74 @@
+// The Earth along the time grids of one year of investigation, computed once
+// per computation run and reused by every node-passage search and first scan
+// of the methods.
+//
+// EARTHORB is a pure function of time, and every search of a run walks the
+// same coarse grid (TBEG, TBEG + S0, ... by repeated addition), while its fine
+// pass walks a grid fixed by the coarse best point alone. Keeping those
+// evaluations gives every search exactly the values it would compute itself,
+// bit for bit, at a fraction of the cost.
+#pragma once
+
+#include <array>
+
+namespace shower {
+
+class EarthYear {
+ public:
+  // What a search records of one evaluation: the time, the Earth's
+  // heliocentric longitude (true anomaly plus longitude of perihelion, less 2pi
+  // once when 2pi or more) [radians], and its orbit then: a [AU], e, argument
+  // of perihelion (longitude of perihelion less node, not yet brought to 0 or
+  // more), node, inclination and true anomaly [radians].
+  struct Sample {
+    double T, lambda, a, e, peri, node, incl, v;
+  };
+
+  static constexpr int COARSE_MAX = 400;  // the coarse grid has 366 values
+  static constexpr int FINE_MAX = 256;    // a fine grid has about 201
+  static constexpr int FINE_SLOTS = 16;
+  static constexpr int SCAN_MAX = 800;    // the first scan has at most 731
+
+  // Starts a new year: the coarse grid is evaluated at once, the rest on demand.
+  void reset(double TBEG, double TEND);
+  bool covers(double TBEG, double TEND) const {
+    return valid_ && TBEG == TBEG_ && TEND == TEND_;
+  }
+
+  // The coarse grid: start TBEG, step S0 = (TEND - TBEG)/365.25. Null when the
+  // grid does not fit.
+  const Sample* coarse(int& n) const;
+
+  // The fine grid around coarse point k: start T_k - S0, end T_k + S0, step
+  // 0.01*S0. Null when it does not fit.
+  const Sample* fine(int k, int& n);
+
+  // The Earth's heliocentric distance [AU] at point k of the first scan
+  // (start TBEG, step S0/2); k < scanCount().
+  double scanDistance(int k);
+  int scanCount() const { return nScan_; }
+
+  // One evaluation at time T, as a search without this cache makes it.
+  static void sample(double T, Sample& s);
+
+ private:
+  bool valid_ = false;
+  double TBEG_ = 0.0, TEND_ = 0.0, S0_ = 0.0;
+  int nCoarse_ = 0;
+  std::array<Sample, COARSE_MAX> coarse_{};
+
+  struct Fine {
+    int k = -1;
+    int n = 0;
+    std::array<Sample, FINE_MAX> s{};
+  };
+  std::array<Fine, FINE_SLOTS> fine_{};
+  int nextSlot_ = 0;
+
+  int nScan_ = 0;     // values of the first-scan grid
+  int scanDone_ = 0;  // how many of them are evaluated
+  double scanT_ = 0.0;
+  std::array<double, SCAN_MAX> scanR_{};
+};
+
+}  // namespace shower
