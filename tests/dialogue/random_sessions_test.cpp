@@ -384,19 +384,8 @@ bool judge(uint64_t seed, const Script& script, const SessionRun& run, Tally& ta
   return false;
 }
 
-// Sessions of each shard; 8 shards run in parallel under ctest. The
-// sanitizer build, several times slower, runs a quarter of them.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int SESSIONS_PER_SHARD = 60;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int SESSIONS_PER_SHARD = 60;
-#else
+// Sessions of each shard; the 8 shards run in parallel under ctest.
 constexpr int SESSIONS_PER_SHARD = 240;
-#endif
-#else
-constexpr int SESSIONS_PER_SHARD = 240;
-#endif
 
 constexpr uint64_t BASE_SEED = 0x5EED2026;
 
