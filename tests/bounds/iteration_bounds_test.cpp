@@ -252,6 +252,27 @@ TEST(IterationBounds, ApproachOfTheTightestHyperbolas) {
   }
 }
 
+// The costliest computation found: a near-circular parent in year -9999,
+// whose node placements in methods A and H wander between Earth distances
+// that never agree to 0.0001 AU, each of the 1000 searches of each arc
+// needing a fine grid the run has not evaluated yet, where every evaluation
+// of the Earth reduces its mean longitude by some 12,000 turns (about 2.5 s
+// in all). The bound of 1000 searches ends method H and the post-perihelion
+// arc of method A; A's pre-perihelion arc, which starts from the distance the
+// other one ended with, is not applicable either.
+TEST(IterationBounds, NodePlacementsAtTheirBoundInTheCostliestYear) {
+  const Orbit EB = {0.991104, 0.014426, 343.27261, 325.55320, 118.46037, 0.0};
+  Tables t;
+  COMPUTE(yearStart(-9999), yearStart(-9998), EB, t);
+  for (int m : {3, 4}) {
+    SCOPED_TRACE(m == 3 ? "method A" : "method H");
+    EXPECT_EQ(t.TDPOS[m], NOT_APPLICABLE);
+    EXPECT_EQ(t.TDPRE[m], NOT_APPLICABLE);
+  }
+  EXPECT_LT(t.DBPOS, NOT_APPLICABLE_MIN);
+  EXPECT_LT(t.DBPRE, NOT_APPLICABLE_MIN);
+}
+
 // JDDATE's month step subtracts month lengths while the day count exceeds the
 // current month: the year estimate and its correction leave at most 366 days
 // and a fraction (up to 367 with the rounding of times just before 0h of 1
