@@ -5,6 +5,51 @@
 
 namespace shower {
 
+namespace {
+
+// The value that "while (cond(x)) x = x + c;" leaves, for c > 0 and an x far
+// below zero, without making every one of the additions.
+//
+// While x and every sum x + c stay within one binade [2^(k-1), 2^k) of
+// magnitudes, each sum is rounded to the same unit u = 2^(k-53), and x is a
+// multiple of u: every addition then adds the same d = c rounded to a multiple
+// of u (unless c falls exactly halfway between two multiples, when the
+// rounding to even depends on x and the additions are made one by one). m
+// additions give exactly x + m*d, a multiple of u inside the binade, so both
+// the product and the sum are exact. Near zero and at the edges of each
+// binade the additions are made one by one, as written.
+template <typename Cond>
+double repeatedAdd(double x, double c, Cond cond) {
+  while (cond(x)) {
+    if (x > -8.0 * c) {
+      x = x + c;
+      continue;
+    }
+    int k = 0;
+    std::frexp(-x, &k);  // 2^(k-1) <= -x < 2^k
+    const double u = std::ldexp(1.0, k - 53);
+    const double t = c / u;
+    if (t - std::floor(t) == 0.5) {
+      x = x + c;
+      continue;
+    }
+    const double lower = -std::ldexp(1.0, k - 1);
+    const double x1 = x + c;
+    const double d = x1 - x;
+    // m additions keep every sum within the binade while x + (m - 1) d <= lower - c.
+    const double room = (lower - c) - x;
+    const double m = std::floor(room / d) - 1.0;
+    if (m < 2.0) {
+      x = x1;
+      continue;
+    }
+    x = x + m * d;
+  }
+  return x;
+}
+
+}  // namespace
+
 // EARTHORB - mean orbit and position of the Earth (Earth-Moon barycentre).
 //
 // Given:    T     epoch [Julian centuries of 36525 days from J2000.0]
@@ -19,7 +64,8 @@ namespace shower {
 //     sidereal rate; the inclination vanishes at J2000.0 itself.
 //  2. L is brought into [0, 2pi) by repeated additions or subtractions of 2pi
 //     (about 12,000 of them at T = -120); the last bits of every result
-//     depend on that rounding, so it is kept literal.
+//     depend on that rounding, so its result is kept exactly: runs of
+//     additions that provably round alike are made in one step.
 //  3. The true anomaly comes from the equation of the centre to the third
 //     power of e, which is ample for e = 0.0167.
 //  4. For every epoch of the years -9999 to 9999 the auxiliary elements stay
@@ -33,8 +79,10 @@ void EARTHORB(double T, double& X, double& Y, double& Z, Elem& ELEM) {
   const double a = 1.00000101778;
 
   double L = 1.75347031435 + 628.307584918 * T - 9.9189e-08 * T2 + 7.3e-13 * T3;
-  while (L < 0.0) L = L + TWOPI;
-  while (L >= TWOPI) L = L - TWOPI;
+  // while (L < 0) L = L + 2pi; then while (L >= 2pi) L = L - 2pi, the second
+  // written on -L (rounding is symmetric in sign).
+  L = repeatedAdd(L, TWOPI, [](double x) { return x < 0.0; });
+  L = -repeatedAdd(-L, TWOPI, [TWOPI](double x) { return -x >= TWOPI; });
 
   // Auxiliary elements: k = e cos(peri), h = e sin(peri), q = sin(i/2) cos(node),
   // p = sin(i/2) sin(node).

@@ -2,7 +2,10 @@
 // of accepted years, and the consistency of its position with its elements.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 
 #include "../support/kepler.hpp"
 #include "constants.hpp"
@@ -114,3 +117,47 @@ TEST(Earthorb, PositionLiesInThePlaneOfItsElements) {
     EXPECT_NEAR(kepler::angdiff(lon, expect), 0.0, tol);
   }
 }
+
+namespace {
+
+// The mean longitude as the plain loops of repeated addition leave it.
+double literalMeanLongitude(double T) {
+  const double TWOPI = 2.0 * (4.0 * std::atan(1.0));
+  const double T2 = T * T;
+  const double T3 = T2 * T;
+  double L = 1.75347031435 + 628.307584918 * T - 9.9189e-08 * T2 + 7.3e-13 * T3;
+  while (L < 0.0) L = L + TWOPI;
+  while (L >= TWOPI) L = L - TWOPI;
+  return L;
+}
+
+// Regression: the reduction of the mean longitude made each of its up to
+// 12,000 additions of 2pi one by one, so that a run in year -9999 took 60 ms
+// and the costliest one seconds; the reduction in runs must leave the same bits.
+TEST(Earthorb, MeanLongitudeReductionLeavesTheBitsOfTheRepeatedAdditions) {
+  std::mt19937_64 rng(20261222);
+  std::uniform_real_distribution<double> anyT(-121.0, 81.0);
+  double X, Y, Z;
+  shower::Elem ELEM;
+  auto check = [&](double T) {
+    shower::EARTHORB(T, X, Y, Z, ELEM);
+    const double want = literalMeanLongitude(T);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(ELEM[shower::elem::L]), std::bit_cast<std::uint64_t>(want))
+        << "T = " << T << ": " << ELEM[shower::elem::L] << " against " << want;
+  };
+  for (int j = 0; j < 20000; ++j) check(anyT(rng));
+  // Dense runs at both ends of the accepted years and around J2000.
+  for (const double T0 : {-120.6, -100.0, -0.01, 0.0, 79.9}) {
+    for (int j = 0; j < 2000; ++j) check(T0 + j * 1e-4);
+  }
+  // The mean longitude starting just beyond powers of two in magnitude.
+  for (int k = 3; k <= 17; ++k) {
+    const double target = std::ldexp(1.0, k);
+    for (const double sign : {-1.0, 1.0}) {
+      const double T = (sign * target - 1.75347031435) / 628.307584918;
+      for (int j = -50; j <= 50; ++j) check(T + j * 1e-15 * (1.0 + std::fabs(T)));
+    }
+  }
+}
+
+}  // namespace
