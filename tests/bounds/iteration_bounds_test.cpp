@@ -94,16 +94,20 @@ TEST(IterationBounds, GridsOfEveryAcceptedYearFitTheirTables) {
   EXPECT_LE(passes, 12);
 }
 
-// EARTHORB brings the mean longitude L into [0, 2pi) by single additions or
-// subtractions of 2pi, as many as L holds turns: 628.3 |T|/(2pi), about
-// 12,000 at T = -120 (year -9999; the fine passes reach a day beyond the
-// year). The true anomaly M + (equation of the centre), with M = L - peri in
-// (-2pi, 2pi) and the equation of the centre below 0.04 rad, needs at most
-// one pass either way. (The subtraction would no longer change L beyond about
-// 1e13 centuries, where 2pi falls below half an ulp of L; no accepted input
-// comes near.) At the ends of the range the reduced L agrees with a reduction
-// in long double to the rounding the single steps accumulate (each rounds to
-// an ulp of the L of that step: in all below 2e-7 rad).
+// EARTHORB brings the mean longitude L into [0, 2pi) as additions (or
+// subtractions) of 2pi one at a time would, as many as L holds turns (628.3
+// |T|/(2pi), about 12,000 at T = -120, year -9999; the fine passes reach a day
+// beyond the year), but makes each run of additions that round alike, within
+// one binade of L, in one step: a pass per binade and a few single additions
+// at its edges and below 8 turns, some tens of passes in all. (Beyond about
+// 1e13 centuries 2pi falls below half an ulp of L and the step is not a
+// number, which ends the loop; a time that is not a number or infinite gives a
+// mean longitude that is not a number at once.) The true anomaly M +
+// (equation of the centre), with M = L - peri in (-2pi, 2pi) and the equation
+// of the centre below 0.04 rad, needs at most one pass either way. At the ends
+// of the range the reduced L agrees with a reduction in long double to the
+// rounding that the single additions accumulate (each rounds to an ulp of the
+// L of that step: in all below 2e-7 rad).
 TEST(IterationBounds, MeanLongitudeIsReducedAtTheEndsOfTheRange) {
   const double day = 1.0 / 36525.0;
   for (double T : {yearStart(-9999) - day, yearStart(-9999), yearStart(10000),
@@ -125,6 +129,14 @@ TEST(IterationBounds, MeanLongitudeIsReducedAtTheEndsOfTheRange) {
     EXPECT_GE(E[elem::V], 0.0);
     EXPECT_LT(E[elem::V], 2.0 * pi());
     EXPECT_TRUE(std::isfinite(X) && std::isfinite(Y) && std::isfinite(Z));
+  }
+  // Far beyond any accepted time the reduction still ends.
+  for (double T : {1e14, -1e20, HUGE_VAL, std::nan("")}) {
+    SCOPED_TRACE(T);
+    double X, Y, Z;
+    Elem E;
+    EARTHORB(T, X, Y, Z, E);
+    EXPECT_FALSE(E[elem::L] >= 2.0 * pi());
   }
 }
 
@@ -255,10 +267,9 @@ TEST(IterationBounds, ApproachOfTheTightestHyperbolas) {
 // The costliest computation found: a near-circular parent in year -9999,
 // whose node placements in methods A and H wander between Earth distances
 // that never agree to 0.0001 AU, each of the 1000 searches of each arc
-// needing a fine grid the run has not evaluated yet, where every evaluation
-// of the Earth reduces its mean longitude by some 12,000 turns (about 2.5 s
-// in all). The bound of 1000 searches ends method H and the post-perihelion
-// arc of method A; A's pre-perihelion arc, which starts from the distance the
+// needing a fine grid of the Earth's positions that the run has not evaluated
+// yet. The bound of 1000 searches ends method H and the post-perihelion arc
+// of method A; A's pre-perihelion arc, which starts from the distance the
 // other one ended with, is not applicable either.
 TEST(IterationBounds, NodePlacementsAtTheirBoundInTheCostliestYear) {
   const Orbit EB = {0.991104, 0.014426, 343.27261, 325.55320, 118.46037, 0.0};

@@ -217,18 +217,17 @@ long long drawYear(Random& R) {
 }
 
 // A year of investigation: mostly near the present or near the perihelion
-// year, and now and then anywhere in the range. (The Earth's mean longitude
-// is brought into one turn by single steps of 2 pi, some 12,000 of them at
-// year -9999, so a computation there costs about a hundred times one near the
-// present; the weights keep the whole test within its time.)
+// year, and a quarter anywhere in the range, its ends included.
 long long drawInvestigationYear(Random& R, long long perihelionYear) {
   const double u = R.uniform();
-  if (u < 0.75) return R.between(1800, 2200);
-  if (u < 0.92) {
+  if (u < 0.60) return R.between(1800, 2200);
+  if (u < 0.75) {
     if (perihelionYear < 1000 || perihelionYear > 3000) return R.between(1800, 2200);
     return perihelionYear + R.between(-30, 30);
   }
-  return drawYear(R);
+  if (u < 0.97) return R.between(-9999, 9999);
+  const long long ends[] = {-9999, 9999, -4713, 0, 1582};
+  return R.pick(ends);
 }
 
 // A refused answer at each prompt, typed before the accepted one now and then.
