@@ -42,16 +42,13 @@ namespace shower {
 //     A coarse pass that records no point (its very first distance is above
 //     100 AU; impossible for q < 10 AU) ends the arc's search with element 2 =
 //     1111.0.
-//  5. Resolution rule: the search also ends when the next pass's grid would
-//     no longer move, i.e. when adding the next anomaly step to the grid's
-//     start anomaly, or the next time step to its start time, leaves it
-//     unchanged. Beyond that a pass would evaluate one value over and over
-//     and could no longer refine anything. Ordinary orbits agree within 1e-5
-//     AU two or three passes after the coarse one, long before; the rule ends
-//     the search of orbits whose distance still changes by 1e-5 AU or more
-//     at the resolution of the doubles (tiny q near the asymptote of a
-//     hyperbola), about six passes after the coarse one. At most 64 passes
-//     are made in any case.
+//  5. Ordinary orbits agree within 1e-5 AU two or three passes after the
+//     coarse one. Orbits whose distance still changes by 1e-5 AU or more at
+//     the resolution of the doubles (tiny q near the asymptote of a
+//     hyperbola) go on until a grid no longer moves: its start and end then
+//     round to the same value, the pass evaluates that one value again, and
+//     two passes agree, some ten passes after the coarse one. At most 64
+//     passes are made in any case (never reached).
 //  6. Element 4 is brought within half a period (-P/2..P/2) for
 //     e <= 0.99999999, by the exact remainder of a division by P and then the
 //     loops of single periods, which take at most one step after it. On a
@@ -77,8 +74,8 @@ namespace {
 constexpr int EARTH_GRID_MAX = 512;
 
 // At most this many passes per arc: the steps then stay far above the
-// smallest normal double (a hundredth per pass). The resolution rule of the
-// search ends every arc long before (note 5 of APPROACH).
+// smallest normal double (a hundredth per pass). Every arc's search ends long
+// before (note 5 of APPROACH).
 constexpr int MAX_PASSES = 64;
 
 // The Earth's heliocentric ecliptic positions [AU] along the time grid of a
@@ -264,7 +261,6 @@ void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Appro
         sV = 0.01 * sV;
         sT = 0.01 * sT;
         M0 = R[app::MINDIST];
-        if (Vstart + sV == Vstart || Tstart + sT == Tstart) break;
       } else {
         break;
       }
@@ -276,7 +272,7 @@ void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Appro
     const double tp = (TSTAR - EB[orb::TPERI]) * 36525.0;
     double vp;
     TRUEANOM(q, e, tp, vp);
-    const double r = radius(C, std::cos(vp));
+    const double r = C.p / (1.0 + e * std::cos(vp));
     double xb, yb, zb;
     position(C, r, EB[orb::PERI] * DEG + vp, xb, yb, zb);
     double X, Y, Z;

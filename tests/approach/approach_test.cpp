@@ -35,8 +35,8 @@ const Orbit kPerseidParent = {0.9595, 0.9632, 153.0, 139.4, 113.5, centuries(244
 // ---------------------------------------------------------------------------
 // The search written out plainly: EARTHORB and the distance at every point of
 // both grids, in grid order. It follows the same rules as APPROACH (coarse
-// pass, refinement by a hundred, early end above 100 AU, the resolution rule
-// and the bound of 64 passes, element 4 not applicable at or beyond a
+// pass, refinement by a hundred, early end above 100 AU, the bound of 64
+// passes, element 4 not applicable at or beyond a
 // hyperbola's asymptote), so the two must agree to the last bit.
 
 void plainPoint(const Orbit& EB, double V, double& x, double& y, double& z) {
@@ -98,7 +98,6 @@ void plainApproach(double tbeg, double tend, const Orbit& EB, Approach& APPPOS, 
       sv = 0.01 * sv;
       st = 0.01 * st;
       m0 = R[app::MINDIST];
-      if (vs + sv == vs || ts + st == ts) break;
     }
     if (R[app::MINDIST] > 100.0) continue;
     const double tp = (tstar - EB[orb::TPERI]) * 36525.0;
@@ -106,7 +105,7 @@ void plainApproach(double tbeg, double tend, const Orbit& EB, Approach& APPPOS, 
     TRUEANOM(q, e, tp, vp);
     const double p = q * (1.0 + e);
     const double w = 1.0 + e * std::cos(vp);
-    const double r = std::fabs(w) < 1e-12 ? 1000000.0 : p / w;
+    const double r = p / w;
     const double u = EB[orb::PERI] * DEG + vp;
     const double cn = std::cos(EB[orb::NODE] * DEG), sn = std::sin(EB[orb::NODE] * DEG);
     const double ci = std::cos(EB[orb::INCL] * DEG), si = std::sin(EB[orb::INCL] * DEG);
@@ -386,6 +385,31 @@ TEST(Approach, TinyEllipseTimeWithinHalfAPeriod) {
     const double dt = tp - ellipseTime(q, e, A[app::V] * DEG);
     EXPECT_NEAR(std::remainder(dt - A[app::DT], P), 0.0, 1e-6);
     EXPECT_TRUE(std::isfinite(A[app::DIST]));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Regression: the refinement stopped as soon as the time grid no longer
+// moved, although the anomaly grid could still refine and two minima had not
+// yet agreed within 1e-5 AU; the pre-perihelion minimum of this tiny-q
+// hyperbola in 2047 then came out as 5.2473601 AU (shown 5.2474) instead of
+// 5.2473245 AU. The passes now go on until two minima agree.
+TEST(Approach, RefinementGoesOnUntilTwoMinimaAgree) {
+  const double TBEG47 = centuries(2468711.5);  // 2047 January 1.0
+  const double TEND47 = centuries(2469076.5);  // 2048 January 1.0
+  const Orbit EB = {0.0000006, 2.0576260, 57.09350, 293.48686, 4.82141,
+                    centuries(2468595.28075)};  // perihelion 2046 September 6.78075
+  Approach pos, pre, ppos, ppre;
+  for (int i = 0; i < 6; ++i) pos[i] = pre[i] = ppos[i] = ppre[i] = -7.0;
+  APPROACH(TBEG47, TEND47, EB, pos, pre);
+  EXPECT_NEAR(pre[app::MINDIST], 5.2473245, 5e-7);
+  plainApproach(TBEG47, TEND47, EB, ppos, ppre);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_TRUE(sameBits(pos[i], ppos[i])) << "element " << i + 1;
+    EXPECT_TRUE(sameBits(pre[i], ppre[i])) << "element " << i + 1;
   }
 }
 

@@ -10,7 +10,7 @@
 // (1000 node-passage searches per arc, reached in Ameth.IterationBoundEndsACycle
 // and Hmeth.IterationBoundEndsACycle), the Kepler solvers of TRUEANOM (200
 // steps; TrueAnom.ManyPeriodsAndLargeMeanAnomalies) and the passes of APPROACH
-// (64, with its resolution rule; Approach.TinyHyperbolaBeyondTheAsymptote).
+// (64; Approach.TinyHyperbolaBeyondTheAsymptote).
 // The tests below add the worst cases of the whole accepted range.
 #include <gtest/gtest.h>
 
@@ -52,8 +52,8 @@ double yearStart(int Y) {
 // (EarthYear: 400 coarse, 800 scan, 256 fine values; APPROACH: 512). The
 // refinement passes of APPROACH shrink the time step by 100 each; the span
 // T* - sT .. T* + sT is rounded to the doubles near T*, which can widen it by
-// an ulp of T* at either end, and the passes stop (resolution rule) before sT
-// falls below about an ulp of T*, so their grids stay below 201 + 400 values.
+// an ulp of T* at either end, until the span rounds to T* itself and the grid
+// has one value, so their grids stay below 201 + 400 values.
 // Checked here for every accepted year and every point of its coarse grid.
 TEST(IterationBounds, GridsOfEveryAcceptedYearFitTheirTables) {
   int worstFine = 0, leastFine = 1000, worstRefinement = 0, passes = 0;
@@ -69,16 +69,16 @@ TEST(IterationBounds, GridsOfEveryAcceptedYearFitTheirTables) {
       worstFine = std::max(worstFine, fine);
       leastFine = std::min(leastFine, fine);
       if (k % 61 == 0) {
-        // The refinement passes of APPROACH around this time, up to the
-        // resolution rule.
+        // The refinement passes of APPROACH around this time, until the
+        // span rounds to the single time T.
         double sT = S0;
         for (int p = 0; p < 64; ++p) {
           const double start = T - sT;
           const double end = T + sT;
           sT = 0.01 * sT;
-          if (start + sT == start) break;
           worstRefinement = std::max(worstRefinement, GRIDCOUNT(start, end, sT));
           passes = std::max(passes, p + 1);
+          if (start == end) break;
         }
       }
       T = T + S0;
@@ -88,10 +88,10 @@ TEST(IterationBounds, GridsOfEveryAcceptedYearFitTheirTables) {
   EXPECT_LE(worstFine, 202);
   EXPECT_LE(worstFine, EarthYear::FINE_MAX);
   EXPECT_LE(worstRefinement, 512);
-  // The time rule alone ends the refinement within a few passes: the year's
-  // times lie at or above about 1e-8 centuries in magnitude (ulp above 1e-24),
-  // and each pass divides the step of about 2.7e-5 centuries by 100.
-  EXPECT_LE(passes, 12);
+  // The span collapses within a few passes: the year's times lie at or above
+  // about 1e-8 centuries in magnitude (ulp above 1e-24), and each pass divides
+  // the step of about 2.7e-5 centuries by 100.
+  EXPECT_LE(passes, 14);
 }
 
 // EARTHORB brings the mean longitude L into [0, 2pi) as additions (or
@@ -231,8 +231,8 @@ TEST(IterationBounds, HyperbolicTimesOfTheWholeRange) {
 }
 
 // APPROACH refines its best point pass after pass, each a hundred times finer,
-// until two minima agree within 1e-5 AU, until the grids no longer move
-// (resolution rule), or after 64 passes. The minimum can change from one pass
+// until two minima agree within 1e-5 AU (once a grid no longer moves, its pass
+// evaluates the same point again), or after 64 passes. The minimum can change from one pass
 // to the next by at most the distance the point and the Earth move within one
 // step: a pass is cut off at the first distance beyond 100 AU, so the points
 // it compares have r <= 101 AU and |dr/dV| <= e r^2/p, at most 1e12 AU per
@@ -241,7 +241,7 @@ TEST(IterationBounds, HyperbolicTimesOfTheWholeRange) {
 // centuries) the change is below 1e-5 AU, so about ten passes end every
 // search, far below 64. The worst orbits are the smallest hyperbolas, whose
 // distance changes fastest with the anomaly near the asymptote, and the year
-// 2000, whose times lie nearest to 0 where the resolution rule comes last.
+// 2000, whose times lie nearest to 0 where the time grid collapses last.
 TEST(IterationBounds, ApproachOfTheTightestHyperbolas) {
   for (int year : {2000, -9999, 9999}) {
     const double TBEG = yearStart(year), TEND = yearStart(year + 1);
