@@ -79,6 +79,28 @@ void direction(double w, double cn, double sn, double ci, double si, double& px,
   pz = sw * si;
 }
 
+// Heliocentric velocity of a body moving at speed AV [AU/day] whose direction
+// opposite to the motion has argument of latitude w in the plane (node,
+// incl) [radians]: -AV P(w) in ecliptic coordinates, checked for its length
+// (msgEcliptic), turned into equatorial coordinates x, y, z with the
+// obliquity's cosine ce and sine se, and checked again (msgEquator).
+void equatorialVelocity(double AV, double w, double node, double incl, double ce, double se,
+                        const char* msgEcliptic, const char* msgEquator, double& x, double& y,
+                        double& z) {
+  double px, py, pz;
+  direction(w, std::cos(node), std::sin(node), std::cos(incl), std::sin(incl), px, py, pz);
+  const double vx = -AV * px;
+  const double vy = -AV * py;
+  const double vz = -AV * pz;
+  const double VE = std::sqrt(vx * vx + vy * vy + vz * vz);
+  if (std::fabs(AV - VE) > 1e-12) throw ConsistencyFailure(msgEcliptic);
+  x = vx;
+  y = vy * ce - vz * se;
+  z = vy * se + vz * ce;
+  const double VH = std::sqrt(x * x + y * y + z * z);
+  if (std::fabs(AV - VH) > 1e-12) throw ConsistencyFailure(msgEquator);
+}
+
 }  // namespace
 
 void RADIANT(const Orbit& ORB, double VNODE, const Earth& EARTH, double VEARTH, Geo& GEO) {
@@ -102,18 +124,8 @@ void RADIANT(const Orbit& ORB, double VNODE, const Earth& EARTH, double VEARTH, 
   const double u = om + v;
   const double w = u - HFI;
   const double AV = GAUSS_K * std::sqrt(2.0 / r - (1.0 - e) / q);
-  double px, py, pz;
-  direction(w, std::cos(node), std::sin(node), std::cos(incl), std::sin(incl), px, py, pz);
-  const double vx = -AV * px;
-  const double vy = -AV * py;
-  const double vz = -AV * pz;
-  const double VE = std::sqrt(vx * vx + vy * vy + vz * vz);
-  if (std::fabs(AV - VE) > 1e-12) throw ConsistencyFailure(MSG_VE);
-  const double x = vx;
-  const double y = vy * ce - vz * se;
-  const double z = vy * se + vz * ce;
-  const double VH = std::sqrt(x * x + y * y + z * z);
-  if (std::fabs(AV - VH) > 1e-12) throw ConsistencyFailure(MSG_VH);
+  double x, y, z;
+  equatorialVelocity(AV, w, node, incl, ce, se, MSG_VE, MSG_VH, x, y, z);
 
   // Earth.
   const double aE = EARTH[earth::A];
@@ -127,17 +139,8 @@ void RADIANT(const Orbit& ORB, double VNODE, const Earth& EARTH, double VEARTH, 
   const double AVZ = GAUSS_K * std::sqrt(2.0 / rE - 1.0 / aE);
   const double nodeE = EARTH[earth::NODE];
   const double inclE = EARTH[earth::INCL];
-  direction(wE, std::cos(nodeE), std::sin(nodeE), std::cos(inclE), std::sin(inclE), px, py, pz);
-  const double vxE = -AVZ * px;
-  const double vyE = -AVZ * py;
-  const double vzE = -AVZ * pz;
-  const double VEZ = std::sqrt(vxE * vxE + vyE * vyE + vzE * vzE);
-  if (std::fabs(AVZ - VEZ) > 1e-12) throw ConsistencyFailure(MSG_VEZ);
-  const double xE = vxE;
-  const double yE = vyE * ce - vzE * se;
-  const double zE = vyE * se + vzE * ce;
-  const double VHZ = std::sqrt(xE * xE + yE * yE + zE * zE);
-  if (std::fabs(AVZ - VHZ) > 1e-12) throw ConsistencyFailure(MSG_VHZ);
+  double xE, yE, zE;
+  equatorialVelocity(AVZ, wE, nodeE, inclE, ce, se, MSG_VEZ, MSG_VHZ, xE, yE, zE);
 
   // Radiant: Earth's velocity less the meteoroid's, equatorial.
   const double Rx = xE - x;
