@@ -19,12 +19,6 @@ void EarthYear::sample(double T, Sample& s) {
   if (lambda >= TWOPI) lambda = lambda - TWOPI;
   s.T = T;
   s.lambda = lambda;
-  s.a = ELEM[elem::A];
-  s.e = ELEM[elem::E];
-  s.peri = ELEM[elem::PERI] - ELEM[elem::NODE];
-  s.node = ELEM[elem::NODE];
-  s.incl = ELEM[elem::INCL];
-  s.v = ELEM[elem::V];
 }
 
 void EarthYear::reset(double TBEG, double TEND) {
@@ -40,8 +34,7 @@ void EarthYear::reset(double TBEG, double TEND) {
       T = T + S0_;
     }
   }
-  for (Fine& f : fine_) f.k = -1;
-  nextSlot_ = 0;
+  fineCount_.fill(-1);
   nScan_ = GRIDCOUNT(TBEG, TEND, S0_ / 2.0);
   if (nScan_ > SCAN_MAX) nScan_ = 0;
   scanDone_ = 0;
@@ -56,28 +49,22 @@ const EarthYear::Sample* EarthYear::coarse(int& n) const {
 
 const EarthYear::Sample* EarthYear::fine(int k, int& n) {
   if (k < 0 || k >= nCoarse_ || nCoarse_ > COARSE_MAX) return nullptr;
-  for (const Fine& f : fine_) {
-    if (f.k == k) {
-      n = f.n;
-      return f.s.data();
+  Sample* const grid = fine_.get() + static_cast<std::size_t>(k) * FINE_MAX;
+  if (fineCount_[k] < 0) {
+    const double start = coarse_[k].T - S0_;
+    const double end = coarse_[k].T + S0_;
+    const double step = 0.01 * S0_;
+    const int count = GRIDCOUNT(start, end, step);
+    if (count > FINE_MAX) return nullptr;
+    double T = start;
+    for (int j = 0; j < count; ++j) {
+      sample(T, grid[j]);
+      T = T + step;
     }
+    fineCount_[k] = count;
   }
-  const double start = coarse_[k].T - S0_;
-  const double end = coarse_[k].T + S0_;
-  const double step = 0.01 * S0_;
-  const int count = GRIDCOUNT(start, end, step);
-  if (count > FINE_MAX) return nullptr;
-  Fine& f = fine_[nextSlot_];
-  nextSlot_ = (nextSlot_ + 1) % FINE_SLOTS;
-  f.k = k;
-  f.n = count;
-  double T = start;
-  for (int j = 0; j < count; ++j) {
-    sample(T, f.s[j]);
-    T = T + step;
-  }
-  n = count;
-  return f.s.data();
+  n = fineCount_[k];
+  return grid;
 }
 
 double EarthYear::scanDistance(int k) {

@@ -10,24 +10,27 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <memory>
 
 namespace shower {
 
 class EarthYear {
  public:
-  // What a search records of one evaluation: the time, the Earth's
-  // heliocentric longitude (true anomaly plus longitude of perihelion, less 2pi
-  // once when 2pi or more) [radians], and its orbit then: a [AU], e, argument
-  // of perihelion (longitude of perihelion less node, not yet brought to 0 or
-  // more), node, inclination and true anomaly [radians].
+  // What a search compares of one evaluation: the time and the Earth's
+  // heliocentric longitude then (true anomaly plus longitude of perihelion,
+  // less 2pi once when 2pi or more) [radians].
   struct Sample {
-    double T, lambda, a, e, peri, node, incl, v;
+    double T, lambda;
   };
 
   static constexpr int COARSE_MAX = 400;  // the coarse grid has 366 values
   static constexpr int FINE_MAX = 256;    // a fine grid has about 201
-  static constexpr int FINE_SLOTS = 16;
   static constexpr int SCAN_MAX = 800;    // the first scan has at most 731
+
+  // The storage for every fine grid of a year is set aside once, here; its
+  // pages are touched only as grids are evaluated.
+  EarthYear() : fine_(new Sample[static_cast<std::size_t>(COARSE_MAX) * FINE_MAX]) {}
 
   // Starts a new year: the coarse grid is evaluated at once, the rest on demand.
   void reset(double TBEG, double TEND);
@@ -57,13 +60,10 @@ class EarthYear {
   int nCoarse_ = 0;
   std::array<Sample, COARSE_MAX> coarse_{};
 
-  struct Fine {
-    int k = -1;
-    int n = 0;
-    std::array<Sample, FINE_MAX> s{};
-  };
-  std::array<Fine, FINE_SLOTS> fine_{};
-  int nextSlot_ = 0;
+  // Fine grid around coarse point k: fine_[k * FINE_MAX ...], fineCount_[k]
+  // values, or -1 while it has not been evaluated.
+  std::unique_ptr<Sample[]> fine_;
+  std::array<int, COARSE_MAX> fineCount_{};
 
   int nScan_ = 0;     // values of the first-scan grid
   int scanDone_ = 0;  // how many of them are evaluated

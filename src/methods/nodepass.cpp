@@ -4,6 +4,8 @@
 #include "grid.hpp"
 #include "methods/contract.hpp"
 #include "methods/earthyear.hpp"
+#include "orbit/orbit.hpp"
+#include "records.hpp"
 
 namespace shower {
 
@@ -27,8 +29,9 @@ namespace shower {
 //     year, so the crossing is still found.
 //  3. A later evaluation wins a tie (d <= best).
 //  4. The fine pass may reach up to one coarse step outside the year.
-//  5. With year, the evaluations come from the grids kept there, which hold
-//     exactly what this routine would compute; the results are the same.
+//  5. With year, the longitudes come from the grids kept there, which hold
+//     exactly what this routine would compute; the results are the same. The
+//     Earth's orbit is formed once, at the time kept.
 //  6. When no evaluation is recorded (a longitude that is not a number), GEO
 //     and EM keep what they held and R is the semi-major axis held in EM.
 void NODEPASS(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, Geo& GEO,
@@ -88,17 +91,22 @@ void NODEPASS(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, Geo
     pass(grid, n, start, end, step, false);
   }
 
+  // The Earth's orbit at the time kept, from the same pure evaluation that gave
+  // its longitude.
   double eE = 0.0;
   double vE = 0.0;
   if (recorded) {
-    EM.EARTH[earth::A] = kept.a;
-    EM.EARTH[earth::E] = kept.e;
-    EM.EARTH[earth::PERI] = kept.peri;
-    EM.EARTH[earth::NODE] = kept.node;
-    EM.EARTH[earth::INCL] = kept.incl;
-    EM.VEARTH = kept.v;
-    eE = kept.e;
-    vE = kept.v;
+    double X, Y, Z;
+    Elem ELEM;
+    EARTHORB(kept.T, X, Y, Z, ELEM);
+    EM.EARTH[earth::A] = ELEM[elem::A];
+    EM.EARTH[earth::E] = ELEM[elem::E];
+    EM.EARTH[earth::PERI] = ELEM[elem::PERI] - ELEM[elem::NODE];
+    EM.EARTH[earth::NODE] = ELEM[elem::NODE];
+    EM.EARTH[earth::INCL] = ELEM[elem::INCL];
+    EM.VEARTH = ELEM[elem::V];
+    eE = ELEM[elem::E];
+    vE = ELEM[elem::V];
   }
   if (EM.EARTH[earth::PERI] < 0.0) EM.EARTH[earth::PERI] = EM.EARTH[earth::PERI] + TWOPI;
   EM.R = EM.EARTH[earth::A] * (1.0 - eE * eE) / (1.0 + eE * std::cos(vE));

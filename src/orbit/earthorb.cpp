@@ -21,7 +21,7 @@ namespace {
 template <typename Cond>
 double repeatedAdd(double x, double c, Cond cond) {
   while (cond(x)) {
-    if (x > -8.0 * c) {
+    if (x > -64.0 * c) {
       x = x + c;
       continue;
     }
