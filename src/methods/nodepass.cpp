@@ -46,7 +46,8 @@ void NODEPASS(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, Geo
   bool recorded = false;
   int bestCoarse = -1;  // index of the recorded point within the coarse grid
 
-  // One evaluation: record the state when it is at least as near as the best.
+  // One evaluation: keep its time and longitude when it is at least as near
+  // as the best.
   auto consider = [&](const EarthYear::Sample& s) {
     const double d = std::fabs(s.lambda - LAMBDA);
     if (d <= best) {
