@@ -57,12 +57,9 @@ void bArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
           EarthYear* year) {
   const double PI = pi();
   const double RAD = PI / 180.0;
-  double LAMBDA, VN;
-  NODEOFARC(EB[orb::PERI], EB[orb::NODE], post, LAMBDA, VN);
-  if (NODEATINFINITY(EB, post, VN)) return;
-
+  double VN;
   EarthAtMax EM;
-  NODEPASS(TBEG, TEND, LAMBDA * RAD, false, GEO, EM, year);
+  if (!NODEARC(TBEG, TEND, EB, post, true, GEO, EM, VN, year)) return;
   const double R = EM.R;
 
   const double q = EB[orb::Q];

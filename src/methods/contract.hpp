@@ -43,6 +43,14 @@ bool NODEATINFINITY(const Orbit& EB, bool post, double VN);
 void NODEPASS(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, Geo& GEO,
               EarthAtMax& EM, EarthYear* year = nullptr);
 
+// How methods Q, B and W begin an arc: the node of the arc (NODEOFARC), for
+// Q and B the node at infinity (atInfinityTest), and the node-passage search
+// for the node's longitude through the year (NODEPASS). Returns false when
+// the node is at infinity, and then does nothing else; otherwise VN, the
+// node's true anomaly on the parent orbit [degrees], GEO(1), GEO(6) and EM.
+bool NODEARC(double TBEG, double TEND, const Orbit& EB, bool post, bool atInfinityTest, Geo& GEO,
+             EarthAtMax& EM, double& VN, EarthYear* year);
+
 // Turns the Earth's heliocentric longitude in GEO(1) [degrees] into the solar
 // longitude: GEO(1) - 180, plus 360 if negative.
 void SOLARLONG(Geo& GEO);

@@ -1,3 +1,4 @@
+#include "constants.hpp"
 #include "methods/contract.hpp"
 
 namespace shower {
@@ -41,6 +42,27 @@ bool NODEATINFINITY(const Orbit& EB, bool post, double VN) {
     return VN < 180.0000001;
   }
   return false;
+}
+
+// NODEARC - the node of an arc and the Earth's passage of its longitude.
+//
+// Given:    TBEG, TEND       the year of investigation [Julian centuries from J2000.0]
+//           EB               parent orbit
+//           post             the arc, as for NODEOFARC
+//           atInfinityTest   whether a node at infinity makes the arc not
+//                            applicable (methods Q and B)
+//           year             the Earth along this year's grids, or null
+// Returned: VN               the node's true anomaly on the parent orbit [degrees]
+//           GEO, EM          as NODEPASS returns them
+//           false for a node at infinity: nothing is searched or written.
+bool NODEARC(double TBEG, double TEND, const Orbit& EB, bool post, bool atInfinityTest, Geo& GEO,
+             EarthAtMax& EM, double& VN, EarthYear* year) {
+  const double RAD = pi() / 180.0;
+  double LAMBDA;
+  NODEOFARC(EB[orb::PERI], EB[orb::NODE], post, LAMBDA, VN);
+  if (atInfinityTest && NODEATINFINITY(EB, post, VN)) return false;
+  NODEPASS(TBEG, TEND, LAMBDA * RAD, false, GEO, EM, year);
+  return true;
 }
 
 // SOLARLONG - solar longitude from the Earth's heliocentric longitude.

@@ -42,16 +42,13 @@ namespace {
 void wArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit& ORB, double& D,
           EarthYear* year) {
   const double PI = pi();
-  const double RAD = PI / 180.0;
   const double q = EB[orb::Q];
   const double e = EB[orb::E];
   const double omega = EB[orb::PERI];
 
-  double LAMBDA, VN;
-  NODEOFARC(omega, EB[orb::NODE], post, LAMBDA, VN);  // VN of the parent is not used
-
+  double VN;  // the node's true anomaly on the parent orbit is not used
   EarthAtMax EM;
-  NODEPASS(TBEG, TEND, LAMBDA * RAD, false, GEO, EM, year);
+  NODEARC(TBEG, TEND, EB, post, false, GEO, EM, VN, year);
   const double R = EM.R;
 
   // Cosine of the true anomaly at which the conic (q, e) reaches R.
