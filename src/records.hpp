@@ -8,7 +8,7 @@
 namespace shower {
 
 // Orbital elements of the parent body (EB) or of a fitted stream orbit (ORB).
-using Orbit = std::array<double, 6>;
+struct Orbit : std::array<double, 6> {};
 namespace orb {
 inline constexpr int Q = 0;      // 1: perihelion distance q [AU]
 inline constexpr int E = 1;      // 2: eccentricity e
@@ -19,7 +19,7 @@ inline constexpr int TPERI = 5;  // 6: EB only: time of perihelion passage [Juli
 }  // namespace orb
 
 // Geocentric record of one arc of a method (GEOPOS, GEOPRE).
-using Geo = std::array<double, 6>;
+struct Geo : std::array<double, 6> {};
 namespace geo {
 inline constexpr int L = 0;      // 1: solar longitude at the maximum [degrees] (Earth's heliocentric longitude during the search)
 inline constexpr int ALPHA = 1;  // 2: right ascension of the radiant, equinox 2000.0 [degrees]
@@ -30,7 +30,7 @@ inline constexpr int TMAX = 5;   // 6: time of the maximum [Julian centuries fro
 }  // namespace geo
 
 // Approach record of one arc (APPPOS, APPPRE).
-using Approach = std::array<double, 6>;
+struct Approach : std::array<double, 6> {};
 namespace app {
 inline constexpr int T = 0;        // 1: moment T* of the nearest approach [Julian centuries from J2000.0]
 inline constexpr int MINDIST = 1;  // 2: minimum distance arc - Earth's orbit [AU]; 1111.0 when none recorded
@@ -41,7 +41,7 @@ inline constexpr int SPARE = 5;    // 6: no meaning
 }  // namespace app
 
 // Earth's mean elements and true anomaly from EARTHORB.
-using Elem = std::array<double, 7>;
+struct Elem : std::array<double, 7> {};
 namespace elem {
 inline constexpr int A = 0;     // 1: semi-major axis [AU]
 inline constexpr int E = 1;     // 2: eccentricity
@@ -54,7 +54,7 @@ inline constexpr int V = 6;     // 7: true anomaly [radians, 0..2pi)
 
 // The Earth's orbit at the encounter as handed to RADIANT: a [AU], e, and the
 // argument of perihelion, node and inclination in radians; element 6 unused.
-using Earth = std::array<double, 6>;
+struct Earth : std::array<double, 6> {};
 namespace earth {
 inline constexpr int A = 0;
 inline constexpr int E = 1;
