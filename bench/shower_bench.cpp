@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "approach/approach.hpp"
-#include "dialogue/run.hpp"
+#include "run/run.hpp"
 #include "methods/contract.hpp"
 #include "methods/methods.hpp"
 #include "orbit/orbit.hpp"

@@ -1,7 +1,7 @@
 #include "dialogue/screens.hpp"
 
 #include "constants.hpp"
-#include "time/time.hpp"
+#include "run/prediction.hpp"
 
 namespace shower {
 
@@ -13,41 +13,58 @@ const char* const METHOD[NMETHODS] = {"Q", "B", "W", "A", "H", "P"};
 const char* const MONTH[12] = {"JAN.", "FEB.", "MAR.", "APR.", "MAY ", "JUNE",
                                "JULY", "AUG.", "SEP.", "OCT.", "NOV.", "DEC."};
 
-bool notApplicable(double D) { return D >= NOT_APPLICABLE_MIN; }
-
 const char* monthLabel(int IM) { return (IM >= 1 && IM <= 12) ? MONTH[IM - 1] : "****"; }
 
 // One row of the geocentric table; pre: the pre-perihelion arc ("-" before
-// the letter), otherwise the post-perihelion arc ("+" after it).
-void geoRow(Console& con, int m, bool pre, const Geo& G, double D) {
-  const Item head = pre ? Item(std::string("-") + METHOD[m]) : Item(std::string(METHOD[m]) + "+");
-  if (notApplicable(D)) {
-    con.write({X(2), head, "    * THIS METHOD IS NOT APPLICABLE IN THAT CASE *"});
-    return;
-  }
-  int IY = 0;
-  int IM = 0;
-  double DAY = 0.0;
-  JDDATE(G[geo::TMAX], IY, IM, DAY);
-  con.write({X(2), head, X(4), F(5, 1, G[geo::ALPHA]), X(2), F(5, 1, G[geo::DELTA]), X(2),
-             F(6, 2, G[geo::VG]), X(2), F(6, 2, G[geo::VH]), X(4), F(5, 1, G[geo::L]), X(3),
-             A(monthLabel(IM)), X(1), F(4, 1, DAY), X(3), F(6, 3, D)});
+// the letter), otherwise the post-perihelion arc ("+" after it). A method that
+// does not apply shows the not-applicable text instead of its values.
+Item rowHead(int m, bool pre) {
+  return pre ? Item(std::string("-") + METHOD[m]) : Item(std::string(METHOD[m]) + "+");
 }
 
-void orbRow(Console& con, int m, bool pre, const Orbit& O, double D) {
-  const Item head = pre ? Item(std::string("-") + METHOD[m]) : Item(std::string(METHOD[m]) + "+");
-  if (notApplicable(D)) {
-    con.write({X(2), head, "    * THIS METHOD IS NOT APPLICABLE IN THAT CASE *"});
+void geoRow(Console& con, int m, bool pre, const MethodOutcome& o) {
+  if (!o.prediction) {
+    con.write({X(2), rowHead(m, pre), "    * THIS METHOD IS NOT APPLICABLE IN THAT CASE *"});
     return;
   }
-  con.write({X(2), head, X(3), F(7, 4, O[orb::Q]), X(2), F(6, 4, O[orb::E]), X(4),
-             F(5, 1, O[orb::PERI]), X(3), F(5, 1, O[orb::NODE]), X(3), F(5, 1, O[orb::INCL]), X(4),
-             F(6, 3, D)});
+  const ShowerPrediction& G = *o.prediction;
+  con.write({X(2), rowHead(m, pre), X(4), F(5, 1, G.right_ascension), X(2), F(5, 1, G.declination),
+             X(2), F(6, 2, G.geocentric_speed), X(2), F(6, 2, G.heliocentric_speed), X(4),
+             F(5, 1, G.solar_longitude), X(3), A(monthLabel(G.date_of_maximum.month)), X(1),
+             F(4, 1, G.date_of_maximum.day), X(3), F(6, 3, G.d)});
 }
 
-void approachLine(Console& con, const char* arc, const Approach& R) {
-  con.write({"    (", arc, ") DIST. =", F(8, 3, R[app::DIST]), " AU;   DT =", F(8, 1, R[app::DT]),
-             " DAYS;   MIN. DIST. =", F(7, 4, R[app::MINDIST]), " AU"});
+void orbRow(Console& con, int m, bool pre, const MethodOutcome& o) {
+  if (!o.prediction) {
+    con.write({X(2), rowHead(m, pre), "    * THIS METHOD IS NOT APPLICABLE IN THAT CASE *"});
+    return;
+  }
+  const FittedOrbit& O = o.prediction->orbit;
+  con.write({X(2), rowHead(m, pre), X(3), F(7, 4, O.perihelion_distance), X(2),
+             F(6, 4, O.eccentricity), X(4), F(5, 1, O.argument_of_perihelion), X(3),
+             F(5, 1, O.ascending_node), X(3), F(5, 1, O.inclination), X(4), F(6, 3, o.prediction->d)});
+}
+
+// The approach of an arc: distances and DT, or the no-approach text. A DT
+// beyond the asymptote of a hyperbola is shown as asterisks.
+void approachLine(Console& con, bool pre, const std::optional<ArcApproach>& a) {
+  if (!a) {
+    con.write({pre ? "    (-)   * NO APPROACH OF PRE-PERIHELION ARC TO THE EARTH`S ORBIT *"
+                   : "    (+)   * NO APPROACH OF POST-PERIHELION ARC TO THE EARTH`S ORBIT *"});
+    return;
+  }
+  con.write({"    (", pre ? "-" : "+", ") DIST. =", F(8, 3, a->body_distance), " AU;   DT =",
+             F(8, 1, a->days_since_nearest_point.value_or(NOT_APPLICABLE)),
+             " DAYS;   MIN. DIST. =", F(7, 4, a->min_distance), " AU"});
+}
+
+// The best-method line of an arc: the letter and D that the run chose, also
+// for an arc to which no method applies (its D then shows as asterisks).
+void bestLine(Console& con, const char* text, const ArcPrediction& arc) {
+  int IB = 1;
+  double DB = 0.0;
+  bestOfArc(arc, IB, DB);
+  con.write({text, A(METHOD[IB - 1]), "     (D =", F(6, 3, DB), ")"});
 }
 
 // Menu answers.
@@ -86,42 +103,30 @@ Choice menu(Console& con, WriteMenu writeMenu, std::initializer_list<Choice> off
 
 }  // namespace
 
-void GEOSCREEN(Console& con, const Tables& t, int YINV) {
+void GEOSCREEN(Console& con, const Prediction& p) {
   con.write({slash, slash, slash, " "});
-  con.write({"              EQUINOX: 2000.0;       DATA FOR YEAR:", I(5, YINV)});
+  con.write({"              EQUINOX: 2000.0;       DATA FOR YEAR:", I(5, p.year)});
   con.write({" --------------------------------------------------------------------"});
   con.write({" METH.  ALPHA  DELTA    VG      VH        L     DATE-MAX.    D-DISC."});
-  for (int m = 0; m < NMETHODS; ++m) geoRow(con, m, true, t.TGEOPRE[m], t.TDPRE[m]);
-  for (int m = 0; m < NMETHODS; ++m) geoRow(con, m, false, t.TGEOPOS[m], t.TDPOS[m]);
+  for (int m = 0; m < NMETHODS; ++m) geoRow(con, m, true, p.pre_perihelion.methods[m]);
+  for (int m = 0; m < NMETHODS; ++m) geoRow(con, m, false, p.post_perihelion.methods[m]);
   con.write({" --------------------------------------------------------------------"});
   con.write({" FIRST/SECOND (-/+) SET OF DATA CONCERNS THE PRE-/POST-PERIHELION ARC"});
-  con.write({" THE BEST METHOD - PRE-PERIHELION ARC:  ", A(METHOD[t.IBPRE - 1]), "     (D =",
-             F(6, 3, t.DBPRE), ")"});
-  con.write({"                 - POST-PERIHELION ARC: ", A(METHOD[t.IBPOS - 1]), "     (D =",
-             F(6, 3, t.DBPOS), ")"});
+  bestLine(con, " THE BEST METHOD - PRE-PERIHELION ARC:  ", p.pre_perihelion);
+  bestLine(con, "                 - POST-PERIHELION ARC: ", p.post_perihelion);
 }
 
-void ORBSCREEN(Console& con, const Tables& t, int YINV) {
+void ORBSCREEN(Console& con, const Prediction& p) {
   con.write({slash, slash, slash, " "});
-  con.write({"        EQUINOX: 2000.0;        DATA FOR YEAR:", I(5, YINV)});
+  con.write({"        EQUINOX: 2000.0;        DATA FOR YEAR:", I(5, p.year)});
   con.write({" ----------------------------------------------------------"});
   con.write({" METH.     Q       E      PERI.    NODE   INCL.     D-DISC."});
-  for (int m = 0; m < NMETHODS; ++m) orbRow(con, m, true, t.TORBPRE[m], t.TDPRE[m]);
-  for (int m = 0; m < NMETHODS; ++m) orbRow(con, m, false, t.TORBPOS[m], t.TDPOS[m]);
+  for (int m = 0; m < NMETHODS; ++m) orbRow(con, m, true, p.pre_perihelion.methods[m]);
+  for (int m = 0; m < NMETHODS; ++m) orbRow(con, m, false, p.post_perihelion.methods[m]);
   con.write({" ----------------------------------------------------------"});
   con.write({" ADDITIONAL INFORMATION:"});
-  // Only the anomaly of the nearest point decides: beyond the perihelion it
-  // lies on the other arc, and the arc has no approach of its own.
-  if (t.APPPRE[app::V] > 360.0) {
-    con.write({"    (-)   * NO APPROACH OF PRE-PERIHELION ARC TO THE EARTH`S ORBIT *"});
-  } else {
-    approachLine(con, "-", t.APPPRE);
-  }
-  if (t.APPPOS[app::V] < 0.0) {
-    con.write({"    (+)   * NO APPROACH OF POST-PERIHELION ARC TO THE EARTH`S ORBIT *"});
-  } else {
-    approachLine(con, "+", t.APPPOS);
-  }
+  approachLine(con, true, p.pre_perihelion.approach);
+  approachLine(con, false, p.post_perihelion.approach);
 }
 
 void LEGENDSCREEN(Console& con) {
@@ -150,14 +155,14 @@ void NOMETHODSCREEN(Console& con) {
   con.write({slash, slash, " NO METHOD IS APPLICABLE FOR THIS TYPE OF PARENT BODY ORBIT.", slash});
 }
 
-Reentry SCREENS(Console& con, const Tables& t, int YINV) {
+Reentry SCREENS(Console& con, const Prediction& p) {
   using C = Choice;
-  C screen = NOMETHOD(t) ? C::Other : C::Geo;  // Other stands for the no-method screen
+  C screen = p.no_method_applies() ? C::Other : C::Geo;  // Other stands for the no-method screen
   for (;;) {
     C c;
     switch (screen) {
       case C::Geo:
-        GEOSCREEN(con, t, YINV);
+        GEOSCREEN(con, p);
         c = menu(
             con,
             [&] {
@@ -167,7 +172,7 @@ Reentry SCREENS(Console& con, const Tables& t, int YINV) {
             {C::Orb, C::AllData, C::YearOnly, C::Legend, C::Quit});
         break;
       case C::Orb:
-        ORBSCREEN(con, t, YINV);
+        ORBSCREEN(con, p);
         c = menu(
             con,
             [&] {

@@ -4,21 +4,22 @@
 #pragma once
 
 #include "dialogue/console.hpp"
-#include "dialogue/run.hpp"
+#include "shower/predict.hpp"
 
 namespace shower {
 
 // Where the menus lead back into the dialogue.
 enum class Reentry { AllData, YearOnly };
 
-void GEOSCREEN(Console& con, const Tables& t, int YINV);
-void ORBSCREEN(Console& con, const Tables& t, int YINV);
+// The screens are written from the typed prediction alone.
+void GEOSCREEN(Console& con, const Prediction& p);
+void ORBSCREEN(Console& con, const Prediction& p);
 void LEGENDSCREEN(Console& con);
 void NOMETHODSCREEN(Console& con);
 
 // Shows the screen that follows a computation run (geocentric, or no-method
 // when no method applies) and runs the menus until the user asks for new data
 // (AllData), another year (YearOnly) or quits (Console::stop).
-Reentry SCREENS(Console& con, const Tables& t, int YINV);
+Reentry SCREENS(Console& con, const Prediction& p);
 
 }  // namespace shower

@@ -34,11 +34,19 @@ void EarthYear::reset(double TBEG, double TEND) {
       T = T + S0_;
     }
   }
+  complete_ = false;
   fineCount_.fill(-1);
   nScan_ = GRIDCOUNT(TBEG, TEND, S0_ / 2.0);
   if (nScan_ > SCAN_MAX) nScan_ = 0;
   scanDone_ = 0;
   scanT_ = TBEG;
+}
+
+void EarthYear::evaluateAll() {
+  int n = 0;
+  for (int k = 0; k < nCoarse_ && nCoarse_ <= COARSE_MAX; ++k) fine(k, n);
+  if (nScan_ > 0) scanDistance(nScan_ - 1);
+  complete_ = true;
 }
 
 const EarthYear::Sample* EarthYear::coarse(int& n) const {

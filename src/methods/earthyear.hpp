@@ -34,6 +34,11 @@ class EarthYear {
 
   // Starts a new year: the coarse grid is evaluated at once, the rest on demand.
   void reset(double TBEG, double TEND);
+  // Evaluates every grid of the year at once (the fine grid of every coarse
+  // point and the whole first scan). From then on nothing is ever written:
+  // a complete year may be read by any number of threads at once.
+  void evaluateAll();
+  bool complete() const { return complete_; }
   bool covers(double TBEG, double TEND) const {
     return valid_ && TBEG == TBEG_ && TEND == TEND_;
   }
@@ -56,6 +61,7 @@ class EarthYear {
 
  private:
   bool valid_ = false;
+  bool complete_ = false;
   double TBEG_ = 0.0, TEND_ = 0.0, S0_ = 0.0;
   int nCoarse_ = 0;
   std::array<Sample, COARSE_MAX> coarse_{};

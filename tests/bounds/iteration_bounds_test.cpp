@@ -24,7 +24,7 @@
 #include "../support/session_run.hpp"
 #include "approach/approach.hpp"
 #include "constants.hpp"
-#include "dialogue/run.hpp"
+#include "run/run.hpp"
 #include "grid.hpp"
 #include "methods/earthyear.hpp"
 #include "methods/methods.hpp"

@@ -1,4 +1,5 @@
-// The result screens and menus, driven from hand-made tables.
+// The result screens and menus, driven from hand-made tables turned into the
+// typed prediction that the screens are written from.
 #include "dialogue/screens.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "constants.hpp"
+#include "run/prediction.hpp"
 
 namespace shower {
 namespace {
@@ -45,13 +47,16 @@ Tables fixture() {
   return t;
 }
 
+// The typed prediction of hand-made tables, as the screens receive it.
+Prediction typed(const Tables& t, int year) { return predictionFromTables(t, ParentOrbit{}, year); }
+
 const char* const NOT_APPLICABLE_TEXT = "    * THIS METHOD IS NOT APPLICABLE IN THAT CASE *";
 
 TEST(Screens, GeocentricScreenColumnsAndBestMethods) {
   std::istringstream in;
   std::ostringstream out;
   Console con(in, out);
-  GEOSCREEN(con, fixture(), 2026);
+  GEOSCREEN(con, typed(fixture(), 2026));
   const std::string na = NOT_APPLICABLE_TEXT;
   EXPECT_EQ(out.str(),
             shownAfterFourBlankLines({
@@ -73,12 +78,13 @@ TEST(Screens, GeocentricScreenColumnsAndBestMethods) {
 
 TEST(Screens, BestMethodLineOfAnArcWithoutAnyMethodShowsAsterisks) {
   Tables t = fixture();
+  t.TDPOS.fill(NA);
   t.DBPOS = NA;
   t.IBPOS = 1;
   std::istringstream in;
   std::ostringstream out;
   Console con(in, out);
-  GEOSCREEN(con, t, -9999);
+  GEOSCREEN(con, typed(t, -9999));
   EXPECT_NE(out.str().find("\n             EQUINOX: 2000.0;       DATA FOR YEAR:-9999\n"),
             std::string::npos);
   EXPECT_TRUE(out.str().ends_with("\n                - POST-PERIHELION ARC: Q     (D =******)"))
@@ -89,7 +95,7 @@ TEST(Screens, MeanOrbitScreenAndApproachLines) {
   std::istringstream in;
   std::ostringstream out;
   Console con(in, out);
-  ORBSCREEN(con, fixture(), 2026);
+  ORBSCREEN(con, typed(fixture(), 2026));
   const std::string na = NOT_APPLICABLE_TEXT;
   EXPECT_EQ(out.str(),
             shownAfterFourBlankLines({
@@ -108,14 +114,17 @@ TEST(Screens, MeanOrbitScreenAndApproachLines) {
             }));
 }
 
-TEST(Screens, ApproachLinesDependOnTheAnomalyAlone) {
+TEST(Screens, ApproachLinesDependOnTheAnomalyOfTheNearestPoint) {
   Tables t = fixture();
   t.APPPRE[app::V] = 360.001;
-  t.APPPOS = {0.0, 1111.0, 0.5, 9.99e+98, 0.0, 0.0};  // exactly 0 still lies on the arc
+  // Exactly 0 still lies on the arc; a DT beyond the asymptote and a minimum
+  // distance too wide for its field show asterisks.
+  t.APPPOS = {{0.0, 123.0, 0.5, 9.99e+98, 0.0, 0.0}};
+  t.APPPOS[app::MINDIST] = 100.0;
   std::istringstream in;
   std::ostringstream out;
   Console con(in, out);
-  ORBSCREEN(con, t, 2026);
+  ORBSCREEN(con, typed(t, 2026));
   EXPECT_TRUE(out.str().ends_with(
       "\n   (-)   * NO APPROACH OF PRE-PERIHELION ARC TO THE EARTH`S ORBIT *"
       "\n   (+) DIST. =    .500 AU;   DT =******** DAYS;   MIN. DIST. =******* AU"))
@@ -133,7 +142,7 @@ TEST(Screens, NoMethodScreenAndItsMenu) {
   std::istringstream in("e\ng\nc\nQ\n");
   std::ostringstream out;
   Console con(in, out);
-  EXPECT_THROW(SCREENS(con, t, 2026), ProgramStop);
+  EXPECT_THROW(SCREENS(con, typed(t, 2026)), ProgramStop);
   const std::string menu =
       "\nOPTIONS: <D/Y> - REPEAT OF COMPUTING WITH ANOTHER INPUT DATA/YEAR OF INVEST.;"
       "\n         <Q> - QUIT THE PROGRAM.\n";
@@ -148,7 +157,7 @@ TEST(Screens, OneArcWithAMethodIsEnoughForTheGeocentricScreen) {
   std::istringstream in("q\n");
   std::ostringstream out;
   Console con(in, out);
-  EXPECT_THROW(SCREENS(con, t, 2026), ProgramStop);
+  EXPECT_THROW(SCREENS(con, typed(t, 2026)), ProgramStop);
   EXPECT_NE(out.str().find("DATA FOR YEAR: 2026"), std::string::npos);
 }
 
@@ -172,7 +181,7 @@ TEST(Screens, MenuLettersLeadBackIntoTheDialogue) {
     std::istringstream in(c.script);
     std::ostringstream out;
     Console con(in, out);
-    EXPECT_EQ(SCREENS(con, fixture(), 2026), c.entry);
+    EXPECT_EQ(SCREENS(con, typed(fixture(), 2026)), c.entry);
     const std::string s = out.str();
     auto count = [&s](const std::string& what) {
       int n = 0;
@@ -221,7 +230,7 @@ TEST(Screens, MenusRepeatFromTheRecordNamed) {
   std::ostringstream out;
   Console con(in, out);
   Tables t = fixture();
-  EXPECT_THROW(SCREENS(con, t, 2026), ProgramStop);
+  EXPECT_THROW(SCREENS(con, typed(t, 2026)), ProgramStop);
   const std::string menuG =
       "OPTIONS: <E> - THE ELEMENTS OF FITTED ORBIT;"
       "\n         <D/Y> - REPEAT OF COMPUTING WITH ANOTHER INPUT DATA/YEAR OF INVEST.;"
@@ -233,7 +242,7 @@ TEST(Screens, MenusRepeatFromTheRecordNamed) {
   std::istringstream in2("c\nc\nq\n");
   std::ostringstream out2;
   Console con2(in2, out2);
-  EXPECT_THROW(SCREENS(con2, t, 2026), ProgramStop);
+  EXPECT_THROW(SCREENS(con2, typed(t, 2026)), ProgramStop);
   const std::string menuC =
       "\nOPTIONS: <G> - BACK TO THE GEOCENTRIC DATA;"
       "\n         <E> - BACK TO THE ELEMENTS OF THE MEAN ORBIT;"
@@ -246,7 +255,7 @@ TEST(Screens, MenusRepeatFromTheRecordNamed) {
   std::istringstream in3("e\nx\nQ\n");
   std::ostringstream out3;
   Console con3(in3, out3);
-  EXPECT_THROW(SCREENS(con3, t, 2026), ProgramStop);
+  EXPECT_THROW(SCREENS(con3, typed(t, 2026)), ProgramStop);
   const std::string menuE =
       "OPTIONS: <G> - BACK TO THE GEOCENTRIC DATA;"
       "\n         <D/Y> - REPEAT OF COMPUTING WITH ANOTHER INPUT DATA/YEAR OF INVEST.;"

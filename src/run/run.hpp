@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
+#include "failure.hpp"
 #include "methods/earthyear.hpp"
 #include "records.hpp"
 
@@ -12,8 +14,9 @@ namespace shower {
 
 inline constexpr int NMETHODS = 6;
 
-// Everything a computation run leaves for the screens. One instance lives for
-// the whole run of the program and every computation overwrites it completely.
+// Everything a computation run leaves: the approach records, the per-method
+// tables, the best methods. The dialogue keeps one instance for the whole run
+// of the program; every computation overwrites it completely.
 struct Tables {
   Approach APPPOS{}, APPPRE{};  // approach records of the two arcs
 
@@ -28,6 +31,11 @@ struct Tables {
   std::array<Orbit, NMETHODS> TORBPOS{}, TORBPRE{};
   std::array<double, NMETHODS> TDPOS{}, TDPRE{};
 
+  // A consistency test that failed inside method m ends that method for both
+  // arcs: STOP[m] holds it, and its D counts as not applicable (TDPOS(m) and
+  // TDPRE(m) hold 9.99e+98). Empty for a method that completed.
+  std::array<std::optional<ConsistencyFailure>, NMETHODS> STOP{};
+
   // Best method number (1..6) of each arc and its D.
   int IBPOS = 1, IBPRE = 1;
   double DBPOS = 0.0, DBPRE = 0.0;
@@ -38,9 +46,12 @@ struct Tables {
 };
 
 // Runs APPROACH and the six methods for the parent orbit EB and the year
-// TBEG..TEND [Julian centuries from J2000.0] and fills the tables. A failed
-// consistency test inside a method ends it with ConsistencyFailure.
-void COMPUTE(double TBEG, double TEND, const Orbit& EB, Tables& t);
+// TBEG..TEND [Julian centuries from J2000.0] and fills the tables. shared: the
+// Earth along the grids of this year, evaluated in full and only read (or
+// null: the run evaluates what it needs in t.YEAR). The results are the same
+// either way.
+void COMPUTE(double TBEG, double TEND, const Orbit& EB, Tables& t,
+             const EarthYear* shared = nullptr);
 
 // Best method of one arc: the smallest D, the earlier method winning a tie
 // (strict comparison); not-applicable values take part like any other.
@@ -48,5 +59,9 @@ void BESTMETHOD(const std::array<double, NMETHODS>& TD, int& IB, double& DB);
 
 // True when no method applies to either arc.
 bool NOMETHOD(const Tables& t);
+
+// The first method (0..5, in the order of computation) stopped by a failed
+// consistency test, or -1.
+int firstStoppedMethod(const Tables& t);
 
 }  // namespace shower

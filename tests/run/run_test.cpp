@@ -1,6 +1,6 @@
 // The computation run: best method per arc, and the shared Earth grids giving
 // the same tables, bit for bit, as the methods evaluating the Earth themselves.
-#include "dialogue/run.hpp"
+#include "run/run.hpp"
 
 #include <gtest/gtest.h>
 

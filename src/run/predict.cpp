@@ -1,0 +1,106 @@
+// The public prediction: the computation run on the parent orbit and the
+// year, its tables turned into typed results.
+#include "shower/predict.hpp"
+
+#include <string_view>
+
+#include "constants.hpp"
+#include "run/prediction.hpp"
+#include "run/run.hpp"
+#include "time/time.hpp"
+
+namespace shower {
+
+struct Workspace::Impl {
+  Tables t;
+};
+
+struct YearContext::Impl {
+  double TBEG = 0.0, TEND = 0.0;
+  EarthYear year;
+};
+
+Workspace::Workspace() : impl_(std::make_unique<Impl>()) {}
+Workspace::~Workspace() = default;
+Workspace::Workspace(Workspace&&) noexcept = default;
+Workspace& Workspace::operator=(Workspace&&) noexcept = default;
+
+YearContext::YearContext(int year) : year_(year) {
+  validate_year(year);
+  impl_ = std::make_unique<Impl>();
+  YEARSPAN(year, impl_->TBEG, impl_->TEND);
+  impl_->year.reset(impl_->TBEG, impl_->TEND);
+  impl_->year.evaluateAll();
+}
+YearContext::~YearContext() = default;
+
+namespace {
+
+const char* const LETTERS = "QBWAHP";
+
+Orbit parentRecord(const ParentOrbit& o) {
+  Orbit EB{};
+  EB[orb::Q] = o.perihelion_distance;
+  EB[orb::E] = o.eccentricity;
+  EB[orb::PERI] = o.argument_of_perihelion;
+  EB[orb::NODE] = o.ascending_node;
+  EB[orb::INCL] = o.inclination;
+  EB[orb::TPERI] = o.perihelion_time;
+  return EB;
+}
+
+Prediction run(const ParentOrbit& orbit, int year, Tables& t, const EarthYear* shared) {
+  validate(orbit);
+  validate_year(year);
+  double TBEG = 0.0;
+  double TEND = 0.0;
+  YEARSPAN(year, TBEG, TEND);
+  COMPUTE(TBEG, TEND, parentRecord(orbit), t, shared);
+  return predictionFromTables(t, orbit, year);
+}
+
+}  // namespace
+
+char method_letter(Method method) { return LETTERS[static_cast<int>(method)]; }
+
+const char* method_name(Method method) {
+  switch (method) {
+    case Method::Q: return "perihelion distance";
+    case Method::B: return "perihelion distance and eccentricity";
+    case Method::W: return "argument of perihelion";
+    case Method::A: return "plane turned about the line of apsides";
+    case Method::H: return "orbit turned to a node at the Earth's distance";
+    case Method::P: return "orbit through the Earth at the nearest approach";
+  }
+  return "";
+}
+
+std::optional<Method> method_from_letter(char letter) {
+  const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+  const std::string_view letters(LETTERS);
+  const auto k = letters.find(upper);
+  if (upper == '\0' || k == std::string_view::npos) return std::nullopt;
+  return all_methods[k];
+}
+
+const ConsistencyStop* Prediction::first_stop() const {
+  for (const Method m : all_methods) {
+    if (post_perihelion[m].stop) return &*post_perihelion[m].stop;
+  }
+  return nullptr;
+}
+
+Prediction predict(const ParentOrbit& orbit, int year) {
+  Workspace ws;
+  return predict(orbit, year, ws);
+}
+
+Prediction predict(const ParentOrbit& orbit, int year, Workspace& workspace) {
+  return run(orbit, year, workspace.impl().t, nullptr);
+}
+
+Prediction predict(const ParentOrbit& orbit, const YearContext& year, Workspace& workspace) {
+  return run(orbit, year.year(), workspace.impl().t, &year.impl().year);
+}
+
+}  // namespace shower
