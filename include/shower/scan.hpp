@@ -1,0 +1,69 @@
+// Scans of whole catalogues: every object for every year of a range, on all
+// cores, written as records of fixed fields in the order of the input.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shower/catalogue.hpp"
+#include "shower/predict.hpp"
+
+namespace shower {
+
+// One record of a scan: one object, year and arc (and, with all_methods, one
+// method). The fields of the CSV and JSON Lines output, in their order:
+// name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,
+// q,e,peri,node,incl,min_dist,dist,dt,status
+struct ScanRecord {
+  std::string name;
+  int year = 0;
+  Arc arc = Arc::PrePerihelion;
+  std::optional<Method> method;  // the best method (or, with all_methods, the method); empty: none applies
+  // The method's prediction; empty when the arc has none.
+  std::optional<ShowerPrediction> prediction;
+  // The arc's approach (empty when none is recorded).
+  std::optional<ArcApproach> approach;
+  // "ok", "no-method", "not-applicable" or "stopped: <message>".
+  std::string status;
+};
+
+struct ScanOptions {
+  int first_year = 2026;
+  int last_year = 2026;
+  int jobs = 0;               // threads; 0: all cores
+  bool all_methods = false;   // one record for every method of every arc
+  std::optional<double> max_d;     // keep records whose D is at most this
+  std::optional<double> max_dist;  // keep arcs whose minimum distance is at most this [AU]
+};
+
+// The records of one prediction, in the order arc (pre, post) then method.
+std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& prediction,
+                                     const ScanOptions& options);
+
+enum class RecordFormat { Csv, JsonLines };
+// The CSV header line (with its newline).
+std::string csv_header();
+// One record as a line of CSV or JSON Lines (with its newline). Numbers in the
+// shortest form that reads back to the same double; empty (CSV) or null
+// (JSON) where a value is absent.
+std::string format_record(const ScanRecord& record, RecordFormat format);
+
+struct ScanSummary {
+  long objects = 0;          // objects read (entries of the catalogue)
+  long computed = 0;         // object-years computed
+  long skipped = 0;          // lines skipped (unreadable or out of range)
+  long stopped_methods = 0;  // methods stopped by a failed consistency test
+};
+
+// Scans the entries for every year first_year..last_year. For each object
+// (in input order) and each year, emit receives its records in order; calls
+// of emit come from one thread at a time, in input order, as soon as the
+// results are in (a bounded window of work in flight). progress, when given,
+// is called now and then with the objects done and the total.
+ScanSummary scan(const std::vector<CatalogueEntry>& entries, const ScanOptions& options,
+                 const std::function<void(const std::vector<ScanRecord>&)>& emit,
+                 const std::function<void(long done, long total)>& progress = {});
+
+}  // namespace shower
