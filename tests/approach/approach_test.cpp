@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/comets.hpp"
 #include "approach/approach.hpp"
 #include "constants.hpp"
 #include "grid.hpp"
@@ -37,7 +38,9 @@ const Orbit kPerseidParent = {0.9595, 0.9632, 153.0, 139.4, 113.5, centuries(244
 // both grids, in grid order. It follows the same rules as APPROACH (coarse
 // pass, refinement by a hundred, early end above 100 AU, the bound of 64
 // passes, element 4 not applicable at or beyond a
-// hyperbola's asymptote), so the two must agree to the last bit.
+// hyperbola's asymptote), so the two must agree to the last bit. Of equal
+// distances the first in grid order stays; laterEqualReplaces lets a later
+// one replace it instead, to show where a tie decides the result.
 
 void plainPoint(const Orbit& EB, double V, double& x, double& y, double& z) {
   const double p = EB[orb::Q] * (1.0 + EB[orb::E]);
@@ -51,7 +54,8 @@ void plainPoint(const Orbit& EB, double V, double& x, double& y, double& z) {
   z = r * (std::sin(u) * si);
 }
 
-void plainApproach(double tbeg, double tend, const Orbit& EB, Approach& APPPOS, Approach& APPPRE) {
+void plainApproach(double tbeg, double tend, const Orbit& EB, Approach& APPPOS, Approach& APPPRE,
+                   bool laterEqualReplaces = false) {
   const double q = EB[orb::Q], e = EB[orb::E];
   const double S0 = (tend - tbeg) / 365.25;
   for (int arc = 0; arc < 2; ++arc) {
@@ -79,7 +83,7 @@ void plainApproach(double tbeg, double tend, const Orbit& EB, Approach& APPPOS, 
             over = true;
             break;
           }
-          if (D < R[app::MINDIST]) {
+          if (D < R[app::MINDIST] || (laterEqualReplaces && D == R[app::MINDIST])) {
             R[app::MINDIST] = D;
             R[app::V] = V;
             tstar = T;
@@ -161,6 +165,50 @@ TEST(Approach, BitIdenticalToThePlainSearch) {
     for (int i = 0; i < 6; ++i) pos[i] = pre[i] = ppos[i] = ppre[i] = -7.0;
     APPROACH(TBEG, TEND, o.EB, pos, pre);
     plainApproach(TBEG, TEND, o.EB, ppos, ppre);
+    for (int i = 0; i < 6; ++i) {
+      SCOPED_TRACE("element " + std::to_string(i + 1));
+      EXPECT_TRUE(sameBits(pos[i], ppos[i])) << pos[i] << " vs " << ppos[i];
+      EXPECT_TRUE(sameBits(pre[i], ppre[i])) << pre[i] << " vs " << ppre[i];
+    }
+  }
+}
+
+// Two points of a refinement grid, one time step apart at the same anomaly,
+// can give the same distance to the last bit: the distance changes by far
+// less than its rounding over the last passes' steps (about 1e-6 days). Then
+// the first point in grid order names T*, and with it DIST and DT. In 2026
+// these comets of the list hold such a tie at their recorded minimum (a
+// search that kept the later point would move T* by one time step); APPROACH
+// must keep the first point, as the plain search does.
+TEST(Approach, OfEqualDistancesTheFirstPointStays) {
+  struct Case {
+    const char* name;  // as in the comet list
+    bool post;         // the arc whose minimum is tied
+  };
+  const Case cases[] = {
+      {"217P/LINEAR", true},
+      {"109P/Swift-Tuttle", false},
+  };
+  const std::vector<comets::Comet> list = comets::read(SHOWER_DATA_DIR "/ELEMENTS.COMET");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const comets::Comet* comet = nullptr;
+    for (const comets::Comet& k : list) {
+      const size_t from = k.name.find_first_not_of(' ');
+      const size_t to = k.name.find_last_not_of(' ');
+      if (from != std::string::npos && k.name.substr(from, to + 1 - from) == c.name) comet = &k;
+    }
+    ASSERT_NE(comet, nullptr);
+    Approach pos, pre, ppos, ppre, lpos, lpre;
+    for (int i = 0; i < 6; ++i) pos[i] = pre[i] = ppos[i] = ppre[i] = lpos[i] = lpre[i] = -7.0;
+    APPROACH(TBEG, TEND, comet->EB, pos, pre);
+    plainApproach(TBEG, TEND, comet->EB, ppos, ppre);
+    plainApproach(TBEG, TEND, comet->EB, lpos, lpre, true);
+    // The tie: the same minimum, reached again one time step later.
+    const Approach& first = c.post ? ppos : ppre;
+    const Approach& later = c.post ? lpos : lpre;
+    ASSERT_TRUE(sameBits(first[app::MINDIST], later[app::MINDIST]));
+    ASSERT_GT(later[app::T], first[app::T]);
     for (int i = 0; i < 6; ++i) {
       SCOPED_TRACE("element " + std::to_string(i + 1));
       EXPECT_TRUE(sameBits(pos[i], ppos[i])) << pos[i] << " vs " << ppos[i];

@@ -205,3 +205,51 @@ TEST(Bmeth, FitOnTheFarBranchOfAHyperbolaIsAccepted) {
   EXPECT_NEAR(a.D, std::hypot(EB[orb::Q] - qp, EB[orb::E] - ep), 1e-14);
   for (int k : {geo::ALPHA, geo::DELTA, geo::VG, geo::VH}) EXPECT_TRUE(std::isnan(a.G[k])) << k;
 }
+
+TEST(Bmeth, CoarseScanBeginsWithTheCircularOrbit) {
+  // C/1935 M1 (Jackson) in 2026, post-perihelion arc (node at true anomaly
+  // 55.7 degrees): seen from the parent (q = 3.49 AU, e = 1), the distance to
+  // the family has two minima, the circular orbit e' = 0 and, 5e-5 farther,
+  // an orbit near e' = 0.45. The coarse trial 0.1 lies on the slope between
+  // them, farther than 0.5: without the trial at e' = 0 the coarse best would
+  // be 0.5 and the fine scan, from 0.3, would settle on the second minimum.
+  const Orbit EB = {3.4857, 1.0, 124.3132, 74.2111, 141.9494, 0};
+  const double q = EB[orb::Q], e = EB[orb::E];
+  double lambda, vn;
+  NODEOFARC(EB[orb::PERI], EB[orb::NODE], true, lambda, vn);
+  const double R = earthDistanceAtNode(EB, true);
+  const double c = cosd(vn);
+  ASSERT_LT(familyDistance(0.0, c, R, q, e), familyDistance(0.5, c, R, q, e));
+  ASSERT_LT(familyDistance(0.5, c, R, q, e), familyDistance(0.1, c, R, q, e));
+  const Result r = runMethod(BMETH, EB);
+  EXPECT_EQ(r.pos.O[orb::E], 0.0);
+  EXPECT_EQ(r.pos.O[orb::Q], R);
+  EXPECT_EQ(r.pos.D, std::sqrt((q - R) * (q - R) + e * e));
+}
+
+TEST(Bmeth, StronglyHyperbolicParentIsFittedAtTheEndOfTheScans) {
+  // For e above about 5.2 the distance to the family falls all the way to
+  // the last trial of the scans: the coarse best is its last trial, 4.9, and
+  // the fine scan ends 0.2 beyond, at e' = 5.1 (less the roundings of some
+  // 4000 additions, below 1e-11). D is the distance in the (q, e) plane to
+  // the orbit found.
+  for (double e : {5.3, 6.0, 9.99999999}) {
+    SCOPED_TRACE(e);
+    const Orbit EB = {0.9, e, 100.0, 40.0, 30.0, 0};
+    const Result r = runMethod(BMETH, EB);
+    for (bool post : {true, false}) {
+      SCOPED_TRACE(post ? "post" : "pre");
+      const Arc& a = post ? r.pos : r.pre;
+      ASSERT_TRUE(applicable(a));
+      double lambda, vn;
+      NODEOFARC(EB[orb::PERI], EB[orb::NODE], post, lambda, vn);
+      const double R = earthDistanceAtNode(EB, post);
+      const double qp = a.O[orb::Q], ep = a.O[orb::E];
+      EXPECT_NEAR(ep, 5.1, 1e-11);
+      EXPECT_NEAR(qp, R * (1 + ep * cosd(vn)) / (1 + ep), 1e-14);
+      EXPECT_LT(familyDistance(5.1, cosd(vn), R, EB[orb::Q], e),
+                familyDistance(5.0999, cosd(vn), R, EB[orb::Q], e));
+      EXPECT_EQ(a.D, std::sqrt((EB[orb::Q] - qp) * (EB[orb::Q] - qp) + (ep - e) * (ep - e)));
+    }
+  }
+}

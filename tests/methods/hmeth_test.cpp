@@ -286,6 +286,49 @@ TEST(Hmeth, IterationBoundEndsACycle) {
   for (int k = 0; k < 6; ++k) EXPECT_TRUE(std::isnan(o.GEOPRE[k])) << k;
 }
 
+TEST(Hmeth, ArcEndsAtItsFirstStepBelowATenThousandthOfAnAU) {
+  // 182P/LONEOS in 2026. The iteration is followed independently (as above),
+  // r and c going on from the post- to the pre-perihelion arc, each arc
+  // ending at its first |R - r| < 0.0001 AU. The pre-perihelion arc's second
+  // step, 1.1e-4 AU, lies just above the tolerance (below twice it): the
+  // third search, which ends the arc, moves the maximum by 0.1 day and the
+  // radiant from 57.39 / -28.63 to 57.35 / -28.70 degrees, so the times of
+  // the maximum pin the tolerance.
+  const Orbit EB = {0.97802239, 0.66634235, 51.43386, 75.10005, 16.90929, 0};
+  const double q = EB[0], e = EB[1];
+  double r = 0.0, c = 0.0;
+  ASSERT_TRUE(FIRSTSCAN(TBEG26, TEND26, q, e, r, c));
+  double T[2] = {0.0, 0.0};
+  std::vector<double> steps[2];
+  for (int a = 0; a < 2; ++a) {
+    for (int n = 1; n <= 100; ++n) {
+      const double v = std::acos(std::fmin(1.0, std::fmax(-1.0, c)));
+      const double U = EB[2] * DEG + (a == 0 ? v : 2.0 * kepler::PI - v);
+      const double delta = std::atan2(std::sin(U) * std::cos(EB[4] * DEG), std::cos(U));
+      const double lambda = std::fmod(EB[3] * DEG + delta + 4.0 * kepler::PI, 2.0 * kepler::PI);
+      Geo G{};
+      EarthAtMax EM;
+      NODEPASS(TBEG26, TEND26, lambda, false, G, EM);
+      c = iterfit::cosAt(q, e, EM.R);
+      ASSERT_LE(std::fabs(c), 1.000000001) << a << " " << n;
+      steps[a].push_back(std::fabs(EM.R - r));
+      r = EM.R;
+      T[a] = G[geo::TMAX];
+      if (steps[a].back() < 1e-4) break;
+    }
+    ASSERT_LT(steps[a].back(), 1e-4) << a;
+  }
+  ASSERT_EQ(steps[1].size(), 3u);
+  ASSERT_GE(steps[1][1], 1e-4);
+  ASSERT_LT(steps[1][1], 2e-4);
+
+  const Outputs o = runH(TBEG26, TEND26, EB);
+  ASSERT_TRUE(applicable(o.DPOS));
+  ASSERT_TRUE(applicable(o.DPRE));
+  EXPECT_NEAR(o.GEOPOS[geo::TMAX], T[0], 1e-12);
+  EXPECT_NEAR(o.GEOPRE[geo::TMAX], T[1], 1e-12);
+}
+
 TEST(Hmeth, PerseidParentGivesTheObservedRadiant) {
   // 109P/Swift-Tuttle, 2026: the post-perihelion arc must predict the
   // Perseids, observed at solar longitude 140.0, radiant 48.2 / +58.1,
