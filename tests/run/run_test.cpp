@@ -111,7 +111,9 @@ void expectSameRun(const Orbit& EB, int year, const std::string& label) {
   // The same tables object twice, as the program keeps it from run to run.
   static Tables shared;
   static Tables plain;
-  const auto a = attempt([&] { COMPUTE(TBEG, TEND, EB, shared); });
+  COMPUTE(TBEG, TEND, EB, shared);
+  const int stopped = firstStoppedMethod(shared);
+  const auto a = stopped < 0 ? std::nullopt : std::optional<std::string>(shared.STOP[stopped]->record);
   const auto b = attempt([&] { plainCompute(TBEG, TEND, EB, plain); });
   ASSERT_EQ(a, b);
   if (!a) expectSameTables(shared, plain);
