@@ -83,7 +83,7 @@ void ASKYEAR(Console& con, Inputs& in) {
     if (accepted(Field::Year, in.YINV)) break;
     con.write({YEAR_ERROR});
   }
-  YEARSPAN(in.YINV, in.TBEG, in.TEND);
+  yearOfInvestigation(in.YINV, in.TBEG, in.TEND);
   con.write({slash, slash, " WAIT FOR A MINUTE, PLEASE, THE COMPUTATION IS EXECUTED."});
 }
 

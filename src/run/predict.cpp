@@ -28,7 +28,7 @@ Workspace& Workspace::operator=(Workspace&&) noexcept = default;
 YearContext::YearContext(int year) : year_(year) {
   validate_year(year);
   impl_ = std::make_unique<Impl>();
-  YEARSPAN(year, impl_->TBEG, impl_->TEND);
+  yearOfInvestigation(year, impl_->TBEG, impl_->TEND);
   impl_->year.reset(impl_->TBEG, impl_->TEND);
   impl_->year.evaluateAll();
 }
@@ -54,7 +54,7 @@ Prediction run(const ParentOrbit& orbit, int year, Tables& t, const EarthYear* s
   validate_year(year);
   double TBEG = 0.0;
   double TEND = 0.0;
-  YEARSPAN(year, TBEG, TEND);
+  yearOfInvestigation(year, TBEG, TEND);
   COMPUTE(TBEG, TEND, parentRecord(orbit), t, shared);
   return predictionFromTables(t, orbit, year);
 }

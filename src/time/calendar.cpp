@@ -26,7 +26,7 @@ double centuries_from_julian_date(double jd) { return (jd - JD_J2000) / DAYS_PER
 
 YearSpan year_span(int year) {
   YearSpan span;
-  YEARSPAN(year, span.begin, span.end);
+  yearOfInvestigation(year, span.begin, span.end);
   return span;
 }
 

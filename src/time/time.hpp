@@ -15,6 +15,6 @@ void JDDATE(double T, int& IY, int& IM, double& D);
 
 // The year of investigation Y from 1 January 0h of Y (TBEG) to 1 January 0h of
 // Y + 1 (TEND) [Julian centuries from J2000.0].
-void YEARSPAN(int Y, double& TBEG, double& TEND);
+void yearOfInvestigation(int Y, double& TBEG, double& TEND);
 
 }  // namespace shower

@@ -147,7 +147,7 @@ TEST(Predict, MirrorsTheTablesOfTheRun) {
   const Prediction p = predict(o, 2026);
   Tables t;
   double TBEG = 0.0, TEND = 0.0;
-  YEARSPAN(2026, TBEG, TEND);
+  yearOfInvestigation(2026, TBEG, TEND);
   COMPUTE(TBEG, TEND, Orbit{{o.perihelion_distance, o.eccentricity, o.argument_of_perihelion,
                              o.ascending_node, o.inclination, o.perihelion_time}},
           t);
@@ -201,7 +201,7 @@ TEST(Predict, ConsistencyStopIsConfinedToItsMethod) {
   // The run meets the same failure first, in the same method.
   Tables t;
   double TBEG = 0.0, TEND = 0.0;
-  YEARSPAN(2026, TBEG, TEND);
+  yearOfInvestigation(2026, TBEG, TEND);
   COMPUTE(TBEG, TEND, Orbit{{o.perihelion_distance, o.eccentricity, o.argument_of_perihelion,
                              o.ascending_node, o.inclination, o.perihelion_time}},
           t);
