@@ -60,7 +60,7 @@ void BM_NODEPASS(benchmark::State& state) {
   Geo GEO{};
   EarthAtMax EM;
   for (auto _ : state) {
-    NODEPASS(s.TBEG, s.TEND, 2.43, false, GEO, EM);
+    nodePassage(s.TBEG, s.TEND, 2.43, false, GEO, EM);
     benchmark::DoNotOptimize(GEO);
   }
 }

@@ -11,7 +11,7 @@ namespace shower {
 // nothing is evaluated when that is 0 or less. The variable of such a grid
 // begins at start and grows by repeated addition of the step. A quotient that
 // is not a number counts as no value at all.
-inline int GRIDCOUNT(double start, double end, double step) {
+inline int gridCount(double start, double end, double step) {
   const double count = (end - start + step) / step;
   if (count >= 1.0) {
     return count < static_cast<double>(INT_MAX) ? static_cast<int>(count) : INT_MAX;

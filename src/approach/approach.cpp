@@ -91,7 +91,7 @@ struct EarthGrid {
 };
 
 void fillEarthGrid(double start, double end, double step, EarthGrid& G) {
-  int n = GRIDCOUNT(start, end, step);
+  int n = gridCount(start, end, step);
   if (n > EARTH_GRID_MAX) n = EARTH_GRID_MAX;
   G.n = n;
   G.Xlo = G.Ylo = G.Zlo = HUGE_VAL;
@@ -248,7 +248,7 @@ void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Appro
     for (int pass = 0; pass < MAX_PASSES; ++pass) {
       fillEarthGrid(Tstart, Tend, sT, G);
       R[app::MINDIST] = 1111.0;
-      searchPass(C, DEG, Vstart, sV, GRIDCOUNT(Vstart, Vend, sV), G, R[app::MINDIST], R[app::V],
+      searchPass(C, DEG, Vstart, sV, gridCount(Vstart, Vend, sV), G, R[app::MINDIST], R[app::V],
                  TSTAR);
 
       const bool coarse = std::fabs(sV) > 0.5;

@@ -61,7 +61,7 @@ constexpr int MAXSEARCH = 1000;
 // those to start from, on return those the arc ended with. P: the parent's
 // perihelion direction. Returns with D = NOT_APPLICABLE when the arc is
 // abandoned.
-void AMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double Px, double Py, double Pz,
+void aArc(bool post, double TBEG, double TEND, const Orbit& EB, double Px, double Py, double Pz,
               double& r, double& c, Geo& GEO, Orbit& ORB, double& D, EarthYear* year) {
   const double PI = pi();
   const double DEG = PI / 180.0;
@@ -75,7 +75,7 @@ void AMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double Px, d
   EarthAtMax EM;
   double v = 0.0;
   for (int search = 1;; ++search) {
-    if (!RULEV(c, v)) {
+    if (!trueAnomalyFromCosine(c, v)) {
       D = NOT_APPLICABLE;
       return;
     }
@@ -149,7 +149,7 @@ void AMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double Px, d
         throw ConsistencyFailure(
             "  ERROR IN SUBROUTINE `AMETH` ((SIN**2(EB(4)) + COS**(EB(4))).GT.1).");
       }
-      const double node = QUADRANT(sinN, cosN);
+      const double node = fullCircleAngle(sinN, cosN);
       ORB[orb::NODE] = (node * 180.0) / PI;
       DCRIT(EB, ORB, D);
       if (pass == 0) {
@@ -179,7 +179,7 @@ void AMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double Px, d
     }
     if (LAMBDA >= TWOPI) LAMBDA = LAMBDA - TWOPI;
 
-    NODEPASS(TBEG, TEND, LAMBDA, true, GEO, EM, year);
+    nodePassage(TBEG, TEND, LAMBDA, true, GEO, EM, year);
     if (std::fabs(EM.R - r) < 0.0001) break;
     r = EM.R;
     c = ((1.0 + e) * q / r - 1.0) / e;
@@ -193,7 +193,7 @@ void AMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double Px, d
     }
   }
 
-  SOLARLONG(GEO);
+  toSolarLongitude(GEO);
   const double VNODE = post ? (v * 180.0) / PI : ((TWOPI - v) * 180.0) / PI;
   RADIANT(ORB, VNODE, EM.EARTH, EM.VEARTH, GEO);
 }
@@ -233,10 +233,10 @@ void AMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS
 
   double r = 0.0;
   double c = 0.0;
-  if (!FIRSTSCAN(TBEG, TEND, q, e, r, c, year)) return;
+  if (!firstScan(TBEG, TEND, q, e, r, c, year)) return;
 
-  AMETHARC(true, TBEG, TEND, EB, Px, Py, Pz, r, c, GEOPOS, ORBPOS, DPOS, year);
-  AMETHARC(false, TBEG, TEND, EB, Px, Py, Pz, r, c, GEOPRE, ORBPRE, DPRE, year);
+  aArc(true, TBEG, TEND, EB, Px, Py, Pz, r, c, GEOPOS, ORBPOS, DPOS, year);
+  aArc(false, TBEG, TEND, EB, Px, Py, Pz, r, c, GEOPRE, ORBPRE, DPRE, year);
 }
 
 }  // namespace shower

@@ -59,7 +59,7 @@ void bArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
   const double RAD = PI / 180.0;
   double VN;
   EarthAtMax EM;
-  if (!NODEARC(TBEG, TEND, EB, post, true, GEO, EM, VN, year)) return;
+  if (!beginArc(TBEG, TEND, EB, post, true, GEO, EM, VN, year)) return;
   const double R = EM.R;
 
   const double q = EB[orb::Q];
@@ -79,14 +79,14 @@ void bArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
   double elo = ORB[orb::E] - 0.2;
   if (elo < 0.0) elo = 0.0;
   const double ehi = ORB[orb::E] + 0.2;
-  const int n = GRIDCOUNT(elo, ehi, 0.0001);
+  const int n = gridCount(elo, ehi, 0.0001);
   ep = elo;
   for (int k = 0; k < n; ++k) {
     bTrial(ep, c, R, q, e, best, ORB);
     ep = ep + 0.0001;
   }
 
-  SOLARLONG(GEO);
+  toSolarLongitude(GEO);
   RADIANT(ORB, VN, EM.EARTH, EM.VEARTH, GEO);
   D = best;
 }

@@ -26,7 +26,7 @@ void EarthYear::reset(double TBEG, double TEND) {
   TBEG_ = TBEG;
   TEND_ = TEND;
   S0_ = (TEND - TBEG) / 365.25;
-  nCoarse_ = GRIDCOUNT(TBEG, TEND, S0_);
+  nCoarse_ = gridCount(TBEG, TEND, S0_);
   if (nCoarse_ <= COARSE_MAX) {
     double T = TBEG;
     for (int k = 0; k < nCoarse_; ++k) {
@@ -36,7 +36,7 @@ void EarthYear::reset(double TBEG, double TEND) {
   }
   complete_ = false;
   fineCount_.fill(-1);
-  nScan_ = GRIDCOUNT(TBEG, TEND, S0_ / 2.0);
+  nScan_ = gridCount(TBEG, TEND, S0_ / 2.0);
   if (nScan_ > SCAN_MAX) nScan_ = 0;
   scanDone_ = 0;
   scanT_ = TBEG;
@@ -62,7 +62,7 @@ const EarthYear::Sample* EarthYear::fine(int k, int& n) {
     const double start = coarse_[k].T - S0_;
     const double end = coarse_[k].T + S0_;
     const double step = 0.01 * S0_;
-    const int count = GRIDCOUNT(start, end, step);
+    const int count = gridCount(start, end, step);
     if (count > FINE_MAX) return nullptr;
     double T = start;
     for (int j = 0; j < count; ++j) {

@@ -8,7 +8,7 @@
 
 namespace shower {
 
-// FIRSTSCAN - first Earth distance of the year that the parent's conic reaches
+// firstScan - first Earth distance of the year that the parent's conic reaches
 // (methods A and H).
 //
 // Given:    TBEG, TEND  the year of investigation [Julian centuries from J2000.0]
@@ -23,11 +23,11 @@ namespace shower {
 //     rule (at most 731 values), with repeated addition.
 //  2. With year, the Earth's distances come from the grid kept there (the
 //     same values); methods A and H then share one scan.
-bool FIRSTSCAN(double TBEG, double TEND, double q, double e, double& r, double& c,
+bool firstScan(double TBEG, double TEND, double q, double e, double& r, double& c,
                EarthYear* year) {
   const double S0 = (TEND - TBEG) / 365.25;
   const double step = S0 / 2.0;
-  const int n = GRIDCOUNT(TBEG, TEND, step);
+  const int n = gridCount(TBEG, TEND, step);
   const bool cached = year != nullptr && year->covers(TBEG, TEND) && year->scanCount() == n;
   double X, Y, Z;
   Elem ELEM;

@@ -60,7 +60,7 @@ constexpr int MAXSEARCH = 1000;
 // distance [AU] and the cosine of the conic's true anomaly there, on entry
 // those to start from, on return those the arc ended with. Returns false when
 // the arc cannot be completed (the caller then gives up both arcs).
-bool HMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double& r, double& c, Geo& GEO,
+bool hArc(bool post, double TBEG, double TEND, const Orbit& EB, double& r, double& c, Geo& GEO,
               Orbit& ORB, double& D, EarthYear* year) {
   const double PI = pi();
   const double DEG = PI / 180.0;
@@ -79,15 +79,15 @@ bool HMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double& r, d
   for (int search = 1;; ++search) {
     // Every c reaching here has |c| <= 1.000000001 (from the first scan or
     // tested after the last search), so the rule does not abandon.
-    if (!RULEV(c, v)) return false;
+    if (!trueAnomalyFromCosine(c, v)) return false;
     const double vp = post ? v : TWOPI - v;
     U = w + vp;
     if (U >= TWOPI) U = U - TWOPI;
-    delta = QUADRANT(std::sin(U) * std::cos(inc), std::cos(U));
+    delta = fullCircleAngle(std::sin(U) * std::cos(inc), std::cos(U));
     LAMBDA = node + delta;
     if (LAMBDA >= TWOPI) LAMBDA = LAMBDA - TWOPI;
 
-    NODEPASS(TBEG, TEND, LAMBDA, false, GEO, EM, year);
+    nodePassage(TBEG, TEND, LAMBDA, false, GEO, EM, year);
     c = ((1.0 + e) * q / EM.R - 1.0) / e;
     if (std::fabs(c) > 1.000000001) return false;
     if (std::fabs(EM.R - r) < 0.0001) break;
@@ -98,7 +98,7 @@ bool HMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double& r, d
   // The point, at true anomaly vp of the fitted orbit, is its ascending node;
   // or its descending node when U lies beyond 90 degrees from the parent's
   // ascending node.
-  if (!RULEV(c, v)) return false;
+  if (!trueAnomalyFromCosine(c, v)) return false;
   const double vp = post ? v : TWOPI - v;
   double wp = TWOPI - vp;
   double np = LAMBDA;
@@ -132,7 +132,7 @@ bool HMETHARC(bool post, double TBEG, double TEND, const Orbit& EB, double& r, d
   if (EB[orb::INCL] < 90.0 && ORB[orb::INCL] > 90.0) ORB[orb::INCL] = 180.0 - ORB[orb::INCL];
 
   DCRIT(EB, ORB, D);
-  SOLARLONG(GEO);
+  toSolarLongitude(GEO);
   RADIANT(ORB, (vp * 180.0) / PI, EM.EARTH, EM.VEARTH, GEO);
   return true;
 }
@@ -151,9 +151,9 @@ void HMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS
 
   double r = 0.0;
   double c = 0.0;
-  if (e < 1e-12 || !FIRSTSCAN(TBEG, TEND, q, e, r, c, year) ||
-      !HMETHARC(true, TBEG, TEND, EB, r, c, GEOPOS, ORBPOS, DPOS, year) ||
-      !HMETHARC(false, TBEG, TEND, EB, r, c, GEOPRE, ORBPRE, DPRE, year)) {
+  if (e < 1e-12 || !firstScan(TBEG, TEND, q, e, r, c, year) ||
+      !hArc(true, TBEG, TEND, EB, r, c, GEOPOS, ORBPOS, DPOS, year) ||
+      !hArc(false, TBEG, TEND, EB, r, c, GEOPRE, ORBPRE, DPRE, year)) {
     DPOS = NOT_APPLICABLE;
     DPRE = NOT_APPLICABLE;
   }

@@ -9,7 +9,7 @@
 
 namespace shower {
 
-// NODEPASS - the moment in the year at which the Earth passes a longitude.
+// nodePassage - the moment in the year at which the Earth passes a longitude.
 //
 // Given:    TBEG, TEND  start of the year of investigation and of the next
 //                       year [Julian centuries from J2000.0]
@@ -34,7 +34,7 @@ namespace shower {
 //     Earth's orbit is formed once, at the time kept.
 //  6. When no evaluation is recorded (a longitude that is not a number), GEO
 //     and EM keep what they held and R is the semi-major axis held in EM.
-void NODEPASS(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, Geo& GEO,
+void nodePassage(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, Geo& GEO,
               EarthAtMax& EM, EarthYear* year) {
   const double PI = pi();
   const double TWOPI = 2.0 * PI;
@@ -68,7 +68,7 @@ void NODEPASS(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, Geo
       }
       return;
     }
-    const int count = GRIDCOUNT(start, end, step);
+    const int count = gridCount(start, end, step);
     EarthYear::Sample s;
     double T = start;
     for (int k = 0; k < count; ++k) {

@@ -155,7 +155,7 @@ void pArc(const Approach& A, const Orbit& EB, bool post, double cn, double sn, d
   if (hxy != 0.0) {
     cnP = (X * VZ - Z * VX) / hxy;
     snP = (Y * VZ - Z * VY) / hxy;
-    nodeP = QUADRANT(snP, cnP);
+    nodeP = fullCircleAngle(snP, cnP);
   }
 
   // Size and shape, with the flight angle of the parent.
@@ -200,7 +200,7 @@ void pArc(const Approach& A, const Orbit& EB, bool post, double cn, double sn, d
   } else {
     su = (Z / RE) / siP;
   }
-  const double uP = QUADRANT(su, cu);
+  const double uP = fullCircleAngle(su, cu);
   double omegaP = uP - vP;
   if (omegaP < 0.0) omegaP = omegaP + TWOPI;
 
@@ -212,7 +212,7 @@ void pArc(const Approach& A, const Orbit& EB, bool post, double cn, double sn, d
 
   DCRIT(EB, ORB, D);
   const double VNODE = vP * 180.0 / PI;
-  SOLARLONG(GEO);
+  toSolarLongitude(GEO);
   RADIANT(ORB, VNODE, EARTH, VEARTH, GEO);
 }
 

@@ -41,7 +41,7 @@ void qArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
   const double RAD = PI / 180.0;
   double VN;
   EarthAtMax EM;
-  if (!NODEARC(TBEG, TEND, EB, post, true, GEO, EM, VN, year)) return;
+  if (!beginArc(TBEG, TEND, EB, post, true, GEO, EM, VN, year)) return;
   const double R = EM.R;
 
   const double e = EB[orb::E];
@@ -50,7 +50,7 @@ void qArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
   if (qp < 0.0) return;
 
   D = std::fabs(EB[orb::Q] - qp);
-  SOLARLONG(GEO);
+  toSolarLongitude(GEO);
   RADIANT(ORB, VN, EM.EARTH, EM.VEARTH, GEO);
 }
 

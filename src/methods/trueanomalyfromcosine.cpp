@@ -5,7 +5,7 @@
 
 namespace shower {
 
-// RULEV - true anomaly from its cosine, for the fitted orbits of methods A and H.
+// trueAnomalyFromCosine - true anomaly from its cosine, for the fitted orbits of methods A and H.
 //
 // Given and returned: c  cosine of the true anomaly; clamped into [-1, 1] in
 //                        place when it lies within 1e-9 beyond
@@ -15,7 +15,7 @@ namespace shower {
 //  1. |c| < 1e-9 gives v = pi/2 exactly.
 //  2. c = 1 gives 0, c = -1 gives pi; otherwise v = atan(sqrt(1 - c^2)/c),
 //     plus pi when that arc tangent is negative.
-bool RULEV(double& c, double& v) {
+bool trueAnomalyFromCosine(double& c, double& v) {
   const double PI = pi();
   if (std::fabs(c) < 1e-9) {
     v = PI / 2.0;

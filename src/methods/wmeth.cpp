@@ -48,7 +48,7 @@ void wArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
 
   double VN;  // the node's true anomaly on the parent orbit is not used
   EarthAtMax EM;
-  NODEARC(TBEG, TEND, EB, post, false, GEO, EM, VN, year);
+  beginArc(TBEG, TEND, EB, post, false, GEO, EM, VN, year);
   const double R = EM.R;
 
   // Cosine of the true anomaly at which the conic (q, e) reaches R.
@@ -82,7 +82,7 @@ void wArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
   }
 
   DCRIT(EB, ORB, D);
-  SOLARLONG(GEO);
+  toSolarLongitude(GEO);
   RADIANT(ORB, VNP, EM.EARTH, EM.VEARTH, GEO);
 }
 

@@ -5,7 +5,7 @@
 
 namespace shower {
 
-// QUADRANT - full-circle angle from its sine-like and cosine-like components.
+// fullCircleAngle - full-circle angle from its sine-like and cosine-like components.
 //
 // Given:   S  sine-like component (any scale)
 //          C  cosine-like component (same scale as S)
@@ -16,7 +16,7 @@ namespace shower {
 //  2. Otherwise, with x = |atan(S/C)|: S >= 0, C >= 0 gives x; S >= 0, C < 0
 //     gives pi - x; S < 0, C < 0 gives pi + x; S < 0, C >= 0 gives 2pi - x.
 //     A zero S counts as non-negative.
-double QUADRANT(double S, double C) {
+double fullCircleAngle(double S, double C) {
   const double PI = pi();
   if (std::fabs(C) < 1e-12) {
     if (S >= 0.0) return PI / 2.0;

@@ -92,8 +92,8 @@ void EARTHORB(double T, double& X, double& Y, double& Z, Elem& ELEM) {
   const double p = 1.0180391e-05 * T + 4.701998e-07 * T2 - 5.3829e-10 * T3;
 
   const double e = std::sqrt(k * k + h * h);
-  const double peri = QUADRANT(h, k);
-  const double node = QUADRANT(p, q);
+  const double peri = fullCircleAngle(h, k);
+  const double node = fullCircleAngle(p, q);
 
   const double s = std::sqrt(p * p + q * q);
   const double c2 = 1.0 - s * s;

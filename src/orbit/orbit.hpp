@@ -9,7 +9,7 @@ namespace shower {
 // Full-circle angle [radians, 0..2pi) from a sine-like component S and a
 // cosine-like component C: pi/2 or 3pi/2 when |C| < 1e-12, otherwise the
 // quadrant of atan(S/C); a zero S counts as non-negative.
-double QUADRANT(double S, double C);
+double fullCircleAngle(double S, double C);
 
 // Earth's (Earth-Moon barycentre's) mean elements ELEM, true anomaly ELEM(7)
 // and heliocentric ecliptic coordinates X, Y, Z [AU] at T [Julian centuries

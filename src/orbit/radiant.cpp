@@ -65,7 +65,7 @@ double hfiOf(double e, double cv, double sv) {
   const double cosH = -e * sv / N;
   const double sinH = (1.0 + e * cv) / N;
   if (std::fabs(sinH * sinH + cosH * cosH - 1.0) > 1e-12) throw ConsistencyFailure(MSG_HFI);
-  return QUADRANT(sinH, cosH);
+  return fullCircleAngle(sinH, cosH);
 }
 
 // Unit vector (ecliptic) of the direction with argument of latitude w in the
@@ -172,7 +172,7 @@ void RADIANT(const Orbit& ORB, double VNODE, const Earth& EARTH, double VEARTH, 
       const double sinA = (Ry / Vg) / cosd;
       const double cosA = (Rx / Vg) / cosd;
       if (std::fabs(sinA * sinA + cosA * cosA - 1.0) > 1e-12) throw ConsistencyFailure(MSG_A);
-      alpha = QUADRANT(sinA, cosA);
+      alpha = fullCircleAngle(sinA, cosA);
     }
   }
 

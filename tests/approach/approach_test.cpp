@@ -66,8 +66,8 @@ void plainApproach(double tbeg, double tend, const Orbit& EB, Approach& APPPOS, 
     double m0 = 0.0;
     for (int pass = 0; pass < 64; ++pass) {
       R[app::MINDIST] = 1111.0;
-      const int nv = GRIDCOUNT(vs, ve, sv);
-      const int nt = GRIDCOUNT(ts, te, st);
+      const int nv = gridCount(vs, ve, sv);
+      const int nt = gridCount(ts, te, st);
       double V = vs;
       bool over = false;
       for (int j = 0; j < nv && !over; ++j) {

@@ -61,11 +61,11 @@ TEST(IterationBounds, GridsOfEveryAcceptedYearFitTheirTables) {
     const double TBEG = yearStart(Y);
     const double TEND = yearStart(Y + 1);
     const double S0 = (TEND - TBEG) / 365.25;
-    ASSERT_EQ(GRIDCOUNT(TBEG, TEND, S0), 366) << Y;
-    ASSERT_EQ(GRIDCOUNT(TBEG, TEND, S0 / 2.0), 731) << Y;
+    ASSERT_EQ(gridCount(TBEG, TEND, S0), 366) << Y;
+    ASSERT_EQ(gridCount(TBEG, TEND, S0 / 2.0), 731) << Y;
     double T = TBEG;
     for (int k = 0; k < 366; ++k) {
-      const int fine = GRIDCOUNT(T - S0, T + S0, 0.01 * S0);
+      const int fine = gridCount(T - S0, T + S0, 0.01 * S0);
       worstFine = std::max(worstFine, fine);
       leastFine = std::min(leastFine, fine);
       if (k % 61 == 0) {
@@ -76,7 +76,7 @@ TEST(IterationBounds, GridsOfEveryAcceptedYearFitTheirTables) {
           const double start = T - sT;
           const double end = T + sT;
           sT = 0.01 * sT;
-          worstRefinement = std::max(worstRefinement, GRIDCOUNT(start, end, sT));
+          worstRefinement = std::max(worstRefinement, gridCount(start, end, sT));
           passes = std::max(passes, p + 1);
           if (start == end) break;
         }

@@ -242,8 +242,8 @@ TEST(Ameth, NodeAtTheAphelionOfAnEclipticParent) {
   // search moves to the nearest of those; carried over, it would stay at TBEG.
   Geo Gc{}, Gr{};
   EarthAtMax Ec, Er;
-  NODEPASS(TBEG, TEND, PI / 2.0 + PI, false, Gc, Ec);
-  NODEPASS(TBEG, TEND, PI / 2.0 + PI, true, Gr, Er);
+  nodePassage(TBEG, TEND, PI / 2.0 + PI, false, Gc, Ec);
+  nodePassage(TBEG, TEND, PI / 2.0 + PI, true, Gr, Er);
   ASSERT_NE(Gr[geo::TMAX], Gc[geo::TMAX]);
   EXPECT_EQ(o.GEOPOS[geo::TMAX], Gr[geo::TMAX]);
   // Pre: omega' = 2pi - (2pi - pi) = pi is stored, then the arc is given up.
@@ -263,7 +263,7 @@ TEST(Ameth, EarthJustBeyondTheAphelionAbandonsOnlyThePostArc) {
   const iterfit::EarthNow E0 = iterfit::earthAt(TBEG26);
   Geo G{};
   EarthAtMax EM;
-  NODEPASS(TBEG26, TEND26, lambdaStar * DEG, true, G, EM);
+  nodePassage(TBEG26, TEND26, lambdaStar * DEG, true, G, EM);
   const double Q = EM.R * (1.0 - 5e-10);
   const double q = Q * (1.0 - e) / (1.0 + e);
   const double cStar = iterfit::cosAt(q, e, EM.R);
@@ -341,7 +341,7 @@ TEST(Ameth, IterationBoundEndsACycle) {
     ASSERT_TRUE(p.exists) << n;
     Geo G{};
     EarthAtMax EM;
-    NODEPASS(TBEG26, TEND26, p.lambda * DEG, true, G, EM);
+    nodePassage(TBEG26, TEND26, p.lambda * DEG, true, G, EM);
     ASSERT_GE(std::fabs(EM.R - r), 1e-4) << n;  // never converges
     r = EM.R;
     c = iterfit::cosAt(q, e, r);

@@ -54,10 +54,10 @@ double familyMinimum(double c, double R, double q, double e, double& at) {
 // search that the method uses.
 double earthDistanceAtNode(const Orbit& EB, bool post) {
   double lambda, vn;
-  NODEOFARC(EB[orb::PERI], EB[orb::NODE], post, lambda, vn);
+  nodeOfArc(EB[orb::PERI], EB[orb::NODE], post, lambda, vn);
   Geo G{};
   EarthAtMax EM;
-  NODEPASS(TBEG, TEND, lambda * (pi() / 180.0), false, G, EM);
+  nodePassage(TBEG, TEND, lambda * (pi() / 180.0), false, G, EM);
   return EM.R;
 }
 
@@ -89,7 +89,7 @@ TEST(Bmeth, FindsTheNearestOrbitOfTheFamily) {
       const Arc& a = post ? r.pos : r.pre;
       ASSERT_TRUE(applicable(a));
       double lambda, vn;
-      NODEOFARC(c.EB[orb::PERI], c.EB[orb::NODE], post, lambda, vn);
+      nodeOfArc(c.EB[orb::PERI], c.EB[orb::NODE], post, lambda, vn);
       const double R = earthAt(a.G[geo::TMAX]).r();
       double at = -1.0;
       const double dmin = familyMinimum(cosd(vn), R, c.EB[orb::Q], c.EB[orb::E], at);
@@ -216,7 +216,7 @@ TEST(Bmeth, CoarseScanBeginsWithTheCircularOrbit) {
   const Orbit EB = {3.4857, 1.0, 124.3132, 74.2111, 141.9494, 0};
   const double q = EB[orb::Q], e = EB[orb::E];
   double lambda, vn;
-  NODEOFARC(EB[orb::PERI], EB[orb::NODE], true, lambda, vn);
+  nodeOfArc(EB[orb::PERI], EB[orb::NODE], true, lambda, vn);
   const double R = earthDistanceAtNode(EB, true);
   const double c = cosd(vn);
   ASSERT_LT(familyDistance(0.0, c, R, q, e), familyDistance(0.5, c, R, q, e));
@@ -242,7 +242,7 @@ TEST(Bmeth, StronglyHyperbolicParentIsFittedAtTheEndOfTheScans) {
       const Arc& a = post ? r.pos : r.pre;
       ASSERT_TRUE(applicable(a));
       double lambda, vn;
-      NODEOFARC(EB[orb::PERI], EB[orb::NODE], post, lambda, vn);
+      nodeOfArc(EB[orb::PERI], EB[orb::NODE], post, lambda, vn);
       const double R = earthDistanceAtNode(EB, post);
       const double qp = a.O[orb::Q], ep = a.O[orb::E];
       EXPECT_NEAR(ep, 5.1, 1e-11);

@@ -61,7 +61,7 @@ TEST(NodeOfArc, TableForOmegaBelowAndAbove180) {
     SCOPED_TRACE(::testing::Message() << "omega " << c.omega << " node " << c.node
                                       << (c.post ? " post" : " pre"));
     double lambda = -1, vn = -1;
-    NODEOFARC(c.omega, c.node, c.post, lambda, vn);
+    nodeOfArc(c.omega, c.node, c.post, lambda, vn);
     EXPECT_EQ(lambda, c.lambda);
     EXPECT_EQ(vn, c.vn);
   }
@@ -75,7 +75,7 @@ TEST(NodeOfArc, NodeLiesOnItsArcInTheEclipticAtItsLongitude) {
     for (double node : {0.0, 95.0, 181.0, 300.0}) {
       for (bool post : {true, false}) {
         double lambda, vn;
-        NODEOFARC(omega, node, post, lambda, vn);
+        nodeOfArc(omega, node, post, lambda, vn);
         SCOPED_TRACE(::testing::Message() << omega << " " << node << " " << post);
         if (post) {
           EXPECT_TRUE(vn >= 0.0 && vn <= 180.0) << vn;
@@ -117,8 +117,8 @@ TEST(NodeAtInfinity, OnlyParabolicAndHyperbolicNodesAt180) {
     SCOPED_TRACE(c.label);
     const Orbit EB = {1.0, c.e, c.omega, 50.0, 30.0, 0.0};
     double lambda, vn;
-    NODEOFARC(c.omega, 50.0, c.post, lambda, vn);
-    EXPECT_EQ(NODEATINFINITY(EB, c.post, vn), c.expect);
+    nodeOfArc(c.omega, 50.0, c.post, lambda, vn);
+    EXPECT_EQ(nodeAtInfinity(EB, c.post, vn), c.expect);
   }
 }
 
@@ -126,7 +126,7 @@ TEST(SolarLongitude, OppositeTheEarthsHeliocentricLongitude) {
   for (auto [in, out] : {std::pair{320.0, 140.0}, {180.0, 0.0}, {0.0, 180.0}, {179.5, 359.5},
                          {359.99, 179.99}}) {
     Geo G = {in, 1, 2, 3, 4, 5};
-    SOLARLONG(G);
+    toSolarLongitude(G);
     EXPECT_DOUBLE_EQ(G[geo::L], out) << in;
     EXPECT_EQ(G[geo::TMAX], 5.0);
   }
@@ -142,7 +142,7 @@ TEST(NodePass, FindsTheCrossingAnywhereIncludingNear0And360) {
     const double LAMBDA = deg * (pi() / 180.0);
     Geo G = {-1, -1, -1, -1, -1, -1};
     EarthAtMax EM;
-    NODEPASS(TBEG, TEND, LAMBDA, false, G, EM);
+    nodePassage(TBEG, TEND, LAMBDA, false, G, EM);
 
     // Bracket: unwrap the longitude relative to LAMBDA and bisect.
     auto f = [&](double T) {
@@ -176,7 +176,7 @@ TEST(NodePass, FindsTheCrossingAnywhereIncludingNear0And360) {
 TEST(NodePass, EarthStateIsThatOfTheFoundTime) {
   Geo G{};
   EarthAtMax EM;
-  NODEPASS(TBEG, TEND, 2.5, false, G, EM);
+  nodePassage(TBEG, TEND, 2.5, false, G, EM);
   double X, Y, Z;
   Elem E;
   EARTHORB(G[geo::TMAX], X, Y, Z, E);
@@ -217,7 +217,7 @@ TEST(NodePass, OfTwoEqualDifferencesTheLaterTimeWins) {
     ASSERT_LT(std::fabs(earthLongitude(Tc) - LAMBDA), std::fabs(earthLongitude(Tc - S0) - LAMBDA));
     Geo G{};
     EarthAtMax EM;
-    NODEPASS(TBEG, TEND, LAMBDA, false, G, EM);
+    nodePassage(TBEG, TEND, LAMBDA, false, G, EM);
     EXPECT_EQ(G[geo::TMAX], T2);
     EXPECT_EQ(G[geo::L], l2 * 180.0 / PI);
   }

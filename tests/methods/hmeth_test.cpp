@@ -158,7 +158,7 @@ TEST(Hmeth, PointNinetyDegreesFromTheNode) {
     if (lambda >= 2.0 * PI) lambda = lambda - 2.0 * PI;
     Geo Gr{};
     EarthAtMax Er;
-    NODEPASS(TBEG26, TEND26, lambda, true, Gr, Er);
+    nodePassage(TBEG26, TEND26, lambda, true, Gr, Er);
     ASSERT_NE(Gr[geo::TMAX], TBEG26);
     EXPECT_EQ(o.GEOPOS[geo::TMAX], TBEG26);
     const iterfit::EarthNow Em = iterfit::earthAt(o.GEOPOS[geo::TMAX]);
@@ -266,7 +266,7 @@ TEST(Hmeth, IterationBoundEndsACycle) {
     const double lambda = std::fmod(EB[3] * DEG + delta + 4.0 * kepler::PI, 2.0 * kepler::PI);
     Geo G{};
     EarthAtMax EM;
-    NODEPASS(TBEG26, TEND26, lambda, false, G, EM);
+    nodePassage(TBEG26, TEND26, lambda, false, G, EM);
     c = iterfit::cosAt(q, e, EM.R);
     ASSERT_LE(std::fabs(c), 1.000000001) << n;  // always within reach
     ASSERT_GE(std::fabs(EM.R - r), 1e-4) << n;  // never converges
@@ -297,7 +297,7 @@ TEST(Hmeth, ArcEndsAtItsFirstStepBelowATenThousandthOfAnAU) {
   const Orbit EB = {0.97802239, 0.66634235, 51.43386, 75.10005, 16.90929, 0};
   const double q = EB[0], e = EB[1];
   double r = 0.0, c = 0.0;
-  ASSERT_TRUE(FIRSTSCAN(TBEG26, TEND26, q, e, r, c));
+  ASSERT_TRUE(firstScan(TBEG26, TEND26, q, e, r, c));
   double T[2] = {0.0, 0.0};
   std::vector<double> steps[2];
   for (int a = 0; a < 2; ++a) {
@@ -308,7 +308,7 @@ TEST(Hmeth, ArcEndsAtItsFirstStepBelowATenThousandthOfAnAU) {
       const double lambda = std::fmod(EB[3] * DEG + delta + 4.0 * kepler::PI, 2.0 * kepler::PI);
       Geo G{};
       EarthAtMax EM;
-      NODEPASS(TBEG26, TEND26, lambda, false, G, EM);
+      nodePassage(TBEG26, TEND26, lambda, false, G, EM);
       c = iterfit::cosAt(q, e, EM.R);
       ASSERT_LE(std::fabs(c), 1.000000001) << a << " " << n;
       steps[a].push_back(std::fabs(EM.R - r));

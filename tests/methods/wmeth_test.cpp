@@ -17,10 +17,10 @@ namespace {
 
 double earthDistanceAtNode(const Orbit& EB, bool post) {
   double lambda, vn;
-  NODEOFARC(EB[orb::PERI], EB[orb::NODE], post, lambda, vn);
+  nodeOfArc(EB[orb::PERI], EB[orb::NODE], post, lambda, vn);
   Geo G{};
   EarthAtMax EM;
-  NODEPASS(TBEG, TEND, lambda * (pi() / 180.0), false, G, EM);
+  nodePassage(TBEG, TEND, lambda * (pi() / 180.0), false, G, EM);
   return EM.R;
 }
 

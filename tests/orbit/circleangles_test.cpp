@@ -1,11 +1,11 @@
-// QUADRANT: the full-circle rule with its fixed answers for a vanishing cosine.
+// fullCircleAngle: the full-circle rule with its fixed answers for a vanishing cosine.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "orbit/orbit.hpp"
 
-using shower::QUADRANT;
+using shower::fullCircleAngle;
 
 TEST(Quadrant, EachQuadrantAndTheVanishingCosine) {
   const double PI = 3.141592653589793;
@@ -33,7 +33,7 @@ TEST(Quadrant, EachQuadrantAndTheVanishingCosine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const double got = QUADRANT(c.S, c.C);
+    const double got = fullCircleAngle(c.S, c.C);
     EXPECT_NEAR(got, c.expect, 1e-15);
     EXPECT_GE(got, 0.0);
     EXPECT_LT(got, 2 * PI);
@@ -47,6 +47,6 @@ TEST(Quadrant, AgreesWithTheTwoArgumentArcTangent) {
     const double S = 2.5 * std::sin(a), C = 2.5 * std::cos(a);
     double ref = std::atan2(S, C);
     if (ref < 0) ref += 2 * PI;
-    ASSERT_NEAR(QUADRANT(S, C), ref, 4e-15) << k;
+    ASSERT_NEAR(fullCircleAngle(S, C), ref, 4e-15) << k;
   }
 }
