@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks to build shower and run all its
-# tests: compiler and CMake, the libraries of the command line, the Python
-# module's toolchain and packages, and the browser of the page's tests.
+# Installs what a fresh Debian machine lacks to build shower:
+#   scripts/install-deps.sh program   the program: compiler, CMake and the
+#                                     libraries of the command line and server
+#   scripts/install-deps.sh all       also everything the tests need: GoogleTest,
+#                                     Google Benchmark, the Python module's
+#                                     toolchain and packages, Node.js with npm
+#                                     and the browser of the page's tests
 # Packages already present are left alone; nothing is installed when all are.
 set -euo pipefail
 
 packages=(
   cmake g++ make
-  libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev libfmt-dev nlohmann-json3-dev libcpp-httplib-dev
-  pybind11-dev python3-dev python3-numpy python3-pandas python3-matplotlib
-  python3-dask python3-distributed python3-pytest
 )
-# The browser tests: Debian's chromium and Node.js with npm.
-if [ "${SHOWER_WITH_BROWSER:-1}" = 1 ]; then
-  packages+=(chromium nodejs npm)
+if [ "${1:-all}" = all ]; then
+  packages+=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    pybind11-dev python3-dev python3-numpy python3-pandas python3-matplotlib
+    python3-dask python3-distributed python3-pytest
+    chromium nodejs npm
+  )
 fi
 
 missing=()

@@ -27,3 +27,11 @@ file(READ ${EXPECTED} expected)
 if(NOT out STREQUAL expected)
   message(FATAL_ERROR "the consumer printed\n${out}\ninstead of\n${expected}")
 endif()
+
+# The README shows the example as it stands in the repository.
+file(READ ${SOURCE_DIR}/README.md readme)
+file(READ ${SOURCE_DIR}/examples/consumer/perseids.cpp source)
+string(FIND "${readme}" "```cpp\n${source}```" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "README.md does not show examples/consumer/perseids.cpp as it stands")
+endif()
