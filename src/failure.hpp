@@ -13,9 +13,9 @@ namespace shower {
 struct ConsistencyFailure : std::runtime_error {
   // record: the whole message record with its leading control blank, e.g.
   // "  ERROR IN SUBROUTINE `DCRIT` (ABS(ARGS).GT.1)."
-  explicit ConsistencyFailure(const std::string& record,
-                              std::optional<double> value = std::nullopt)
-      : std::runtime_error(record), record(record), value(value) {}
+  explicit ConsistencyFailure(const std::string& message,
+                              std::optional<double> offending = std::nullopt)
+      : std::runtime_error(message), record(message), value(offending) {}
   std::string record;
   std::optional<double> value;
 };
