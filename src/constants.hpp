@@ -5,10 +5,13 @@
 
 namespace shower {
 
-// pi, formed as 4*atan(1) by every routine that needs it; the degree factor is
-// then formed once from it as pi/180 (degrees to radians: x * (pi/180); radians
-// to degrees: (x * 180) / pi).
+// pi, formed as 4*atan(1) by every routine that needs it.
 inline double pi() { return 4.0 * std::atan(1.0); }
+
+// The degree [radians per degree], pi/180, formed once by every routine that
+// needs it: degrees to radians as x * degree(); radians to degrees the other
+// way as (x * 180) / pi, without the factor.
+inline double degree() { return pi() / 180.0; }
 
 // Gaussian gravitational constant k [AU^(3/2) / day]: a heliocentric speed in
 // AU per day is k*sqrt(2/r - 1/a) with r and a in AU.

@@ -204,7 +204,7 @@ void searchPass(const Conic& C, double DEG, double Vstart, double dV, int nV, co
 
 void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Approach& APPPRE) {
   const double PI = pi();
-  const double DEG = PI / 180.0;
+  const double DEG = degree();
   const double k = GAUSS_K;
 
   const double q = EB[orb::Q];

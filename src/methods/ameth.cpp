@@ -64,7 +64,7 @@ constexpr int MAXSEARCH = 1000;
 void aArc(bool post, double TBEG, double TEND, const Orbit& EB, double Px, double Py, double Pz,
               double& r, double& c, Geo& GEO, Orbit& ORB, double& D, EarthYear* year) {
   const double PI = pi();
-  const double DEG = PI / 180.0;
+  const double DEG = degree();
   const double TWOPI = 2.0 * PI;
   const double q = EB[orb::Q];
   const double e = EB[orb::E];
@@ -202,8 +202,7 @@ void aArc(bool post, double TBEG, double TEND, const Orbit& EB, double Px, doubl
 
 void AMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
            Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year) {
-  const double PI = pi();
-  const double DEG = PI / 180.0;
+  const double DEG = degree();
   const double q = EB[orb::Q];
   const double e = EB[orb::E];
 

@@ -55,8 +55,7 @@ inline void bTrial(double ep, double c, double R, double q, double e, double& be
 // One arc of method B.
 void bArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit& ORB, double& D,
           EarthYear* year) {
-  const double PI = pi();
-  const double RAD = PI / 180.0;
+  const double RAD = degree();
   double VN;
   EarthAtMax EM;
   if (!beginArc(TBEG, TEND, EB, post, true, GEO, EM, VN, year)) return;

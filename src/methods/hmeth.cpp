@@ -63,7 +63,7 @@ constexpr int MAXSEARCH = 1000;
 bool hArc(bool post, double TBEG, double TEND, const Orbit& EB, double& r, double& c, Geo& GEO,
               Orbit& ORB, double& D, EarthYear* year) {
   const double PI = pi();
-  const double DEG = PI / 180.0;
+  const double DEG = degree();
   const double TWOPI = 2.0 * PI;
   const double q = EB[orb::Q];
   const double e = EB[orb::E];

@@ -60,7 +60,7 @@ namespace {
 void pArc(const Approach& A, const Orbit& EB, bool post, double cn, double sn, double ci, double si,
           Geo& GEO, Orbit& ORB, double& D) {
   const double PI = pi();
-  const double RAD = PI / 180.0;
+  const double RAD = degree();
   const double TWOPI = 2.0 * PI;
   const double k = GAUSS_K;
   const double k2 = k * k;
@@ -220,7 +220,7 @@ void pArc(const Approach& A, const Orbit& EB, bool post, double cn, double sn, d
 
 void PMETH(const Approach& APPPOS, const Approach& APPPRE, const Orbit& EB, Geo& GEOPOS,
            Orbit& ORBPOS, double& DPOS, Geo& GEOPRE, Orbit& ORBPRE, double& DPRE) {
-  const double RAD = pi() / 180.0;
+  const double RAD = degree();
   const double cn = std::cos(EB[orb::NODE] * RAD);
   const double sn = std::sin(EB[orb::NODE] * RAD);
   const double ci = std::cos(EB[orb::INCL] * RAD);

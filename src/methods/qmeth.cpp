@@ -37,8 +37,7 @@ namespace {
 // the Earth's distance when the Earth passes the node's longitude.
 void qArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit& ORB, double& D,
           EarthYear* year) {
-  const double PI = pi();
-  const double RAD = PI / 180.0;
+  const double RAD = degree();
   double VN;
   EarthAtMax EM;
   if (!beginArc(TBEG, TEND, EB, post, true, GEO, EM, VN, year)) return;

@@ -33,7 +33,7 @@ namespace shower {
 //     exactly +-pi.
 void DCRIT(const Orbit& O1, const Orbit& O2, double& D) {
   const double PI = pi();
-  const double r = PI / 180.0;
+  const double r = degree();
 
   const double dQ = O1[orb::Q] - O2[orb::Q];
   const double dE = O1[orb::E] - O2[orb::E];

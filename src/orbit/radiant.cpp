@@ -105,7 +105,7 @@ void equatorialVelocity(double AV, double w, double node, double incl, double ce
 
 void RADIANT(const Orbit& ORB, double VNODE, const Earth& EARTH, double VEARTH, Geo& GEO) {
   const double PI = pi();
-  const double RAD = PI / 180.0;
+  const double RAD = degree();
   const double EPS = OBLIQUITY_DEG * RAD;
   const double ce = std::cos(EPS);
   const double se = std::sin(EPS);
