@@ -182,7 +182,7 @@ void aArc(bool post, double TBEG, double TEND, const Orbit& EB, double Px, doubl
     nodePassage(TBEG, TEND, LAMBDA, true, GEO, EM, year);
     if (std::fabs(EM.R - r) < 0.0001) break;
     r = EM.R;
-    c = ((1.0 + e) * q / r - 1.0) / e;
+    c = trueAnomalyCosine(q, e, r);
     if (std::fabs(c) > 1.0) {
       D = NOT_APPLICABLE;
       return;

@@ -81,8 +81,7 @@ double EarthYear::scanDistance(int k) {
     double X, Y, Z;
     Elem ELEM;
     EARTHORB(scanT_, X, Y, Z, ELEM);
-    const double eE = ELEM[elem::E];
-    scanR_[scanDone_] = ELEM[elem::A] * (1.0 - eE * eE) / (1.0 + eE * std::cos(ELEM[elem::V]));
+    scanR_[scanDone_] = ellipseRadius(ELEM[elem::A], ELEM[elem::E], ELEM[elem::V]);
     ++scanDone_;
     scanT_ = scanT_ + step;
   }

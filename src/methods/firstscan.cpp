@@ -37,10 +37,9 @@ bool firstScan(double TBEG, double TEND, double q, double e, double& r, double& 
       r = year->scanDistance(k);
     } else {
       EARTHORB(T, X, Y, Z, ELEM);
-      const double eE = ELEM[elem::E];
-      r = ELEM[elem::A] * (1.0 - eE * eE) / (1.0 + eE * std::cos(ELEM[elem::V]));
+      r = ellipseRadius(ELEM[elem::A], ELEM[elem::E], ELEM[elem::V]);
     }
-    c = ((1.0 + e) * q / r - 1.0) / e;
+    c = trueAnomalyCosine(q, e, r);
     if (std::fabs(c) <= 1.0) return true;
     T = T + step;
   }

@@ -88,7 +88,7 @@ bool hArc(bool post, double TBEG, double TEND, const Orbit& EB, double& r, doubl
     if (LAMBDA >= TWOPI) LAMBDA = LAMBDA - TWOPI;
 
     nodePassage(TBEG, TEND, LAMBDA, false, GEO, EM, year);
-    c = ((1.0 + e) * q / EM.R - 1.0) / e;
+    c = trueAnomalyCosine(q, e, EM.R);
     if (std::fabs(c) > 1.000000001) return false;
     if (std::fabs(EM.R - r) < 0.0001) break;
     r = EM.R;

@@ -110,7 +110,7 @@ void nodePassage(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, 
     vE = ELEM[elem::V];
   }
   if (EM.EARTH[earth::PERI] < 0.0) EM.EARTH[earth::PERI] = EM.EARTH[earth::PERI] + TWOPI;
-  EM.R = EM.EARTH[earth::A] * (1.0 - eE * eE) / (1.0 + eE * std::cos(vE));
+  EM.R = ellipseRadius(EM.EARTH[earth::A], eE, vE);
 }
 
 }  // namespace shower

@@ -176,7 +176,7 @@ void pArc(const Approach& A, const Orbit& EB, bool post, double cn, double sn, d
   if (eP == 0.0) {
     vP = 0.0;
   } else {
-    const double c = ((1.0 + eP) * qP / RE - 1.0) / eP;
+    const double c = trueAnomalyCosine(qP, eP, RE);
     if (c >= 0.999999999) {
       vP = 0.0;
     } else if (c <= -0.999999999) {

@@ -52,7 +52,7 @@ void wArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
   const double R = EM.R;
 
   // Cosine of the true anomaly at which the conic (q, e) reaches R.
-  double c = ((1.0 + e) * q / R - 1.0) / e;
+  double c = trueAnomalyCosine(q, e, R);
   D = NOT_APPLICABLE;
   if (std::fabs(c) > 1.000001) return;
   if (c > 1.0) c = 1.0;

@@ -112,7 +112,7 @@ void EARTHORB(double T, double& X, double& Y, double& Z, Elem& ELEM) {
   while (v < 0.0) v = v + TWOPI;
   while (v >= TWOPI) v = v - TWOPI;
 
-  const double r = a * (1.0 - e2) / (1.0 + e * std::cos(v));
+  const double r = ellipseRadius(a, e, v);
   const double u = v + peri - node;
   const double cu = std::cos(u);
   const double su = std::sin(u);

@@ -2,6 +2,8 @@
 // the D-discriminant between two orbits, and the quadrant rule they share.
 #pragma once
 
+#include <cmath>
+
 #include "records.hpp"
 
 namespace shower {
@@ -10,6 +12,20 @@ namespace shower {
 // cosine-like component C: pi/2 or 3pi/2 when |C| < 1e-12, otherwise the
 // quadrant of atan(S/C); a zero S counts as non-negative.
 double fullCircleAngle(double S, double C);
+
+// Heliocentric distance [AU] on the ellipse of semi-major axis a [AU] and
+// eccentricity e at the true anomaly v [radians]: a(1 - e^2)/(1 + e cos v).
+inline double ellipseRadius(double a, double e, double v) {
+  return a * (1.0 - e * e) / (1.0 + e * std::cos(v));
+}
+
+// Cosine of the true anomaly at which the conic of perihelion distance q [AU]
+// and eccentricity e reaches the heliocentric distance r [AU]:
+// ((1 + e) q/r - 1)/e, from r = q(1 + e)/(1 + e cos v). It lies outside
+// -1..1 where the conic does not reach r, and is not a number for e = 0.
+inline double trueAnomalyCosine(double q, double e, double r) {
+  return ((1.0 + e) * q / r - 1.0) / e;
+}
 
 // Earth's (Earth-Moon barycentre's) mean elements ELEM, true anomaly ELEM(7)
 // and heliocentric ecliptic coordinates X, Y, Z [AU] at T [Julian centuries

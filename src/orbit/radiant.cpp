@@ -132,7 +132,7 @@ void RADIANT(const Orbit& ORB, double VNODE, const Earth& EARTH, double VEARTH, 
   const double eE = EARTH[earth::E];
   const double cvE = std::cos(VEARTH);
   const double svE = std::sin(VEARTH);
-  const double rE = aE * (1.0 - eE * eE) / (1.0 + eE * cvE);
+  const double rE = ellipseRadius(aE, eE, VEARTH);
   const double HFIE = hfiOf(eE, cvE, svE);
   const double uE = EARTH[earth::PERI] + VEARTH;
   const double wE = uE - HFIE;
