@@ -1,0 +1,209 @@
+// shower._core: the prediction of meteor showers for Python. The classes
+// mirror the library's result types; the pure-Python package `shower` above
+// this module adds their text forms, dictionaries, the catalogue scans as
+// pandas tables, the charts and the Dask scans.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <string>
+
+#include "bindings.hpp"
+#include "shower/shower.hpp"
+
+namespace py = pybind11;
+
+namespace shower::python {
+
+namespace {
+
+// The Python names of the fields, as the arguments of ParentOrbit() and
+// predict() call them.
+const char* field_key(Field field) {
+  switch (field) {
+    case Field::PerihelionDistance: return "q";
+    case Field::Eccentricity: return "e";
+    case Field::ArgumentOfPerihelion: return "peri";
+    case Field::AscendingNode: return "node";
+    case Field::Inclination: return "incl";
+    case Field::PerihelionYear: return "perihelion_year";
+    case Field::PerihelionMonth: return "perihelion_month";
+    case Field::PerihelionDay: return "perihelion_day";
+    case Field::PerihelionJulianDate: return "perihelion_jd";
+    case Field::Year: return "year";
+  }
+  return "value";
+}
+
+// The calendar date of a datetime.datetime or datetime.date. The time of day
+// becomes the fraction of the day, counted in whole microseconds and divided
+// once, so that the fraction is the double nearest to the time. An aware
+// datetime is first turned to UTC; a naive one is taken as UT already.
+CalendarDate date_of_datetime(py::handle value, const py::module_& datetime) {
+  py::object t = py::reinterpret_borrow<py::object>(value);
+  CalendarDate date;
+  if (py::isinstance(t, datetime.attr("datetime"))) {
+    if (!t.attr("tzinfo").is_none()) {
+      t = t.attr("astimezone")(datetime.attr("timezone").attr("utc"));
+    }
+    const std::int64_t microseconds =
+        ((t.attr("hour").cast<std::int64_t>() * 60 + t.attr("minute").cast<std::int64_t>()) * 60 +
+         t.attr("second").cast<std::int64_t>()) *
+            1000000 +
+        t.attr("microsecond").cast<std::int64_t>();
+    date.day = t.attr("day").cast<double>() + static_cast<double>(microseconds) / 86400e6;
+  } else {
+    date.day = t.attr("day").cast<double>();
+  }
+  date.year = t.attr("year").cast<int>();
+  date.month = t.attr("month").cast<int>();
+  return date;
+}
+
+// A parent orbit from the five elements and the perihelion passage in any of
+// the forms ParentOrbit() accepts.
+ParentOrbit make_orbit(double q, double e, double peri, double node, double incl,
+                       py::handle perihelion) {
+  const py::module_ datetime = py::module_::import("datetime");
+  if (py::isinstance<CalendarDate>(perihelion)) {
+    return ParentOrbit::with_perihelion_date(q, e, peri, node, incl, perihelion.cast<CalendarDate>());
+  }
+  if (py::isinstance(perihelion, datetime.attr("date"))) {
+    return ParentOrbit::with_perihelion_date(q, e, peri, node, incl,
+                                             date_of_datetime(perihelion, datetime));
+  }
+  if (py::isinstance<py::tuple>(perihelion) || py::isinstance<py::list>(perihelion)) {
+    const py::sequence ymd = py::reinterpret_borrow<py::sequence>(perihelion);
+    if (ymd.size() != 3) {
+      throw py::value_error("perihelion as a sequence is (year, month, day), got " +
+                            std::to_string(ymd.size()) + " items");
+    }
+    const CalendarDate date{ymd[0].cast<int>(), ymd[1].cast<int>(), ymd[2].cast<double>()};
+    return ParentOrbit::with_perihelion_date(q, e, peri, node, incl, date);
+  }
+  // A Julian date: any real number but a truth value.
+  if (!py::isinstance<py::bool_>(perihelion) && !py::isinstance<py::str>(perihelion) &&
+      py::hasattr(perihelion, "__float__")) {
+    return ParentOrbit::with_perihelion_julian_date(q, e, peri, node, incl,
+                                                    py::float_(py::reinterpret_borrow<py::object>(perihelion)).cast<double>());
+  }
+  throw py::type_error(
+      "perihelion must be a (year, month, day) tuple, a shower.CalendarDate, a datetime.datetime "
+      "or datetime.date, or a Julian date");
+}
+
+py::tuple orbit_state(const ParentOrbit& o) {
+  return py::make_tuple(o.perihelion_distance, o.eccentricity, o.argument_of_perihelion,
+                        o.ascending_node, o.inclination, o.perihelion_time);
+}
+
+ParentOrbit orbit_from_state(const py::tuple& s) {
+  if (s.size() != 6) throw std::runtime_error("shower.ParentOrbit: state of 6 values expected");
+  const ParentOrbit o{s[0].cast<double>(), s[1].cast<double>(), s[2].cast<double>(),
+                      s[3].cast<double>(), s[4].cast<double>(), s[5].cast<double>()};
+  validate(o);
+  return o;
+}
+
+}  // namespace
+
+void bind_orbit(py::module_& m) {
+  // InputError: a ValueError that names the field (its argument name, and in
+  // words), the value refused and the accepted range.
+  // The type lives as long as the interpreter: it is never destroyed (a
+  // static py::object would be released after the interpreter is gone).
+  static auto& input_error = *new py::exception<InputError>(m, "InputError", PyExc_ValueError);
+  input_error.doc() =
+      "A value outside its accepted range, or not a number.\n\n"
+      "Attributes: field (the argument's name: 'q', 'e', 'peri', 'node', 'incl',\n"
+      "'perihelion_year', 'perihelion_month', 'perihelion_day', 'perihelion_jd' or 'year'),\n"
+      "field_name (in words), value (the value refused) and range (the accepted range in words).";
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const InputError& e) {
+      py::object error = py::object(input_error)(e.what());
+      error.attr("field") = field_key(e.field());
+      error.attr("field_name") = field_name(e.field());
+      error.attr("value") = e.value();
+      error.attr("range") = describe_range(e.field());
+      PyErr_SetObject(input_error.ptr(), error.ptr());
+    }
+  });
+
+  py::class_<CalendarDate>(m, "CalendarDate",
+                           "A calendar date: year, month (1 to 12) and day of the month with its "
+                           "fraction (15.5 is noon of the 15th). Julian calendar up to 1582 October 4, "
+                           "Gregorian from 1582 October 15; the year before year 1 is -1.")
+      .def(py::init([](int year, int month, double day) { return CalendarDate{year, month, day}; }),
+           py::arg("year"), py::arg("month"), py::arg("day"))
+      .def_readonly("year", &CalendarDate::year)
+      .def_readonly("month", &CalendarDate::month)
+      .def_readonly("day", &CalendarDate::day)
+      .def("__eq__",
+           [](const CalendarDate& a, const CalendarDate& b) {
+             return a.year == b.year && a.month == b.month && a.day == b.day;
+           })
+      .def(py::pickle([](const CalendarDate& d) { return py::make_tuple(d.year, d.month, d.day); },
+                      [](const py::tuple& s) {
+                        return CalendarDate{s[0].cast<int>(), s[1].cast<int>(), s[2].cast<double>()};
+                      }));
+
+  py::class_<ParentOrbit>(m, "ParentOrbit", R"(The osculating orbit of the parent body.
+
+ParentOrbit(q, e, peri, node, incl, perihelion)
+
+q: perihelion distance [AU]; e: eccentricity; peri: argument of perihelion,
+node: longitude of the ascending node, incl: inclination [degrees, ecliptic
+and equinox J2000.0]. perihelion, the time of perihelion passage (TT), is one of
+- a (year, month, day) tuple, the day with its fraction: (1992, 12, 11.99978);
+- a shower.CalendarDate;
+- a datetime.datetime or datetime.date: its time of day (UT; an aware
+  datetime is turned to UTC first) is taken as the fraction of the day, so the
+  difference between UT and TT, about a minute, is neglected;
+- a float: the Julian date.
+Each value is checked against the range the dialogue accepts; InputError names
+the first one refused.)")
+      .def(py::init(&make_orbit), py::arg("q"), py::arg("e"), py::arg("peri"), py::arg("node"),
+           py::arg("incl"), py::arg("perihelion"))
+      .def_readonly("q", &ParentOrbit::perihelion_distance, "perihelion distance [AU]")
+      .def_readonly("e", &ParentOrbit::eccentricity, "eccentricity")
+      .def_readonly("peri", &ParentOrbit::argument_of_perihelion, "argument of perihelion [degrees]")
+      .def_readonly("node", &ParentOrbit::ascending_node, "longitude of the ascending node [degrees]")
+      .def_readonly("incl", &ParentOrbit::inclination, "inclination [degrees]")
+      .def_readonly("perihelion_time", &ParentOrbit::perihelion_time,
+                    "time of perihelion passage [Julian centuries from J2000.0]")
+      .def_property_readonly(
+          "perihelion_jd",
+          [](const ParentOrbit& o) { return julian_date_from_centuries(o.perihelion_time); },
+          "time of perihelion passage as a Julian date")
+      .def_property_readonly(
+          "perihelion_date",
+          [](const ParentOrbit& o) { return date_from_centuries(o.perihelion_time); },
+          "time of perihelion passage as a calendar date")
+      .def("__eq__",
+           [](const ParentOrbit& a, const ParentOrbit& b) {
+             return a.perihelion_distance == b.perihelion_distance &&
+                    a.eccentricity == b.eccentricity &&
+                    a.argument_of_perihelion == b.argument_of_perihelion &&
+                    a.ascending_node == b.ascending_node && a.inclination == b.inclination &&
+                    a.perihelion_time == b.perihelion_time;
+           })
+      .def(py::pickle(&orbit_state, &orbit_from_state));
+
+  m.def("julian_date_from_centuries", &julian_date_from_centuries, py::arg("centuries"),
+        "Julian date of a time in Julian centuries from J2000.0.");
+  m.def("date_from_centuries", &date_from_centuries, py::arg("centuries"),
+        "Calendar date of a time in Julian centuries from J2000.0.");
+  m.def("centuries_from_date", &centuries_from_date, py::arg("date"),
+        "Julian centuries from J2000.0 of a calendar date.");
+}
+
+}  // namespace shower::python
+
+PYBIND11_MODULE(_core, m) {
+  m.doc() = "The computation of shower predictions (C++); use the package shower.";
+  m.attr("version") = shower::version;
+  shower::python::bind_orbit(m);
+  shower::python::bind_prediction(m);
+}
