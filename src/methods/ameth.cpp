@@ -130,6 +130,9 @@ void aArc(bool post, double TBEG, double TEND, const Orbit& EB, double Px, doubl
     double savedD = 0.0;
     for (int pass = 0; pass < 2; ++pass) {
       const double cp = pass == 0 ? ci : -ci;
+      // Not the half-circle rule: here the sign of the cosine decides, so
+      // that for sin(i') = 0 the second plane is retrograde (i' = 180
+      // degrees) rather than a copy of the first.
       double ip;
       if (std::fabs(cp) < 1e-12) {
         ip = PI / 2.0;

@@ -119,13 +119,7 @@ bool hArc(bool post, double TBEG, double TEND, const Orbit& EB, double& r, doubl
   if (sp > 1.0) sp = 1.0;
   if (sp < -1.0) sp = -1.0;
   const double cp = std::sqrt(1.0 - sp * sp);
-  double ip;
-  if (std::fabs(cp) < 1e-12) {
-    ip = PI / 2.0;
-  } else {
-    ip = std::atan(sp / cp);
-    if (ip < 0.0) ip = ip + PI;
-  }
+  const double ip = halfCircleAngle(sp, cp);
   ORB[orb::INCL] = (ip * 180.0) / PI;
   // Keep the fitted inclination on the parent's side of 90 degrees.
   if (EB[orb::INCL] > 90.0 && ORB[orb::INCL] < 90.0) ORB[orb::INCL] = 180.0 - ORB[orb::INCL];

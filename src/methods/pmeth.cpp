@@ -86,13 +86,7 @@ void pArc(const Approach& A, const Orbit& EB, bool post, double cn, double sn, d
   if (sinHFI < -1e-12) {
     throw ConsistencyFailure("  ERROR IN SUBROUTINE `PMETH` (ANGLE `HFI` > PI).");
   }
-  double HFI;
-  if (std::fabs(cosHFI) < 1e-12) {
-    HFI = PI / 2.0;
-  } else {
-    HFI = std::atan(sinHFI / cosHFI);
-    if (HFI < 0.0) HFI = HFI + PI;
-  }
+  const double HFI = halfCircleAngle(sinHFI, cosHFI);
 
   // The Earth at T*.
   const double TSTAR = A[app::T];
@@ -140,13 +134,7 @@ void pArc(const Approach& A, const Orbit& EB, bool post, double cn, double sn, d
 
   const double ciP = hz / h;
   const double siP = std::sqrt(1.0 - ciP * ciP);
-  double iP;
-  if (std::fabs(ciP) < 1e-12) {
-    iP = PI / 2.0;
-  } else {
-    iP = std::atan(siP / ciP);
-    if (iP < 0.0) iP = iP + PI;
-  }
+  const double iP = halfCircleAngle(siP, ciP);
 
   const double hxy = std::sqrt(hx * hx + hy * hy);
   double cnP = 1.0;
@@ -181,11 +169,8 @@ void pArc(const Approach& A, const Orbit& EB, bool post, double cn, double sn, d
       vP = 0.0;
     } else if (c <= -0.999999999) {
       vP = PI;
-    } else if (std::fabs(c) < 1e-12) {
-      vP = PI / 2.0;
     } else {
-      vP = std::atan(std::sqrt(1.0 - c * c) / c);
-      if (vP < 0.0) vP = vP + PI;
+      vP = halfCircleAngle(std::sqrt(1.0 - c * c), c);
     }
   }
   if (HFI < PI / 2.0) vP = TWOPI - vP;

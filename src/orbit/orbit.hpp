@@ -13,6 +13,11 @@ namespace shower {
 // quadrant of atan(S/C); a zero S counts as non-negative.
 double fullCircleAngle(double S, double C);
 
+// Half-circle angle [radians] from a sine-like component S and a cosine-like
+// component C: pi/2 when |C| < 1e-12, otherwise atan(S/C), plus pi when that
+// arc tangent is negative. 0..pi for S >= 0.
+double halfCircleAngle(double S, double C);
+
 // Heliocentric distance [AU] on the ellipse of semi-major axis a [AU] and
 // eccentricity e at the true anomaly v [radians]: a(1 - e^2)/(1 + e cos v).
 inline double ellipseRadius(double a, double e, double v) {
