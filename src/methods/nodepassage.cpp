@@ -37,7 +37,6 @@ namespace shower {
 void nodePassage(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, Geo& GEO,
               EarthAtMax& EM, EarthYear* year) {
   const double PI = pi();
-  const double TWOPI = 2.0 * PI;
   const double S0 = (TEND - TBEG) / 365.25;
   const bool cached = year != nullptr && year->covers(TBEG, TEND);
 
@@ -100,16 +99,10 @@ void nodePassage(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, 
     double X, Y, Z;
     Elem ELEM;
     EARTHORB(kept.T, X, Y, Z, ELEM);
-    EM.EARTH[earth::A] = ELEM[elem::A];
-    EM.EARTH[earth::E] = ELEM[elem::E];
-    EM.EARTH[earth::PERI] = ELEM[elem::PERI] - ELEM[elem::NODE];
-    EM.EARTH[earth::NODE] = ELEM[elem::NODE];
-    EM.EARTH[earth::INCL] = ELEM[elem::INCL];
-    EM.VEARTH = ELEM[elem::V];
+    earthState(ELEM, EM.EARTH, EM.VEARTH);
     eE = ELEM[elem::E];
     vE = ELEM[elem::V];
   }
-  if (EM.EARTH[earth::PERI] < 0.0) EM.EARTH[earth::PERI] = EM.EARTH[earth::PERI] + TWOPI;
   EM.R = ellipseRadius(EM.EARTH[earth::A], eE, vE);
 }
 

@@ -37,6 +37,15 @@ inline double trueAnomalyCosine(double q, double e, double r) {
 // from J2000.0].
 void EARTHORB(double T, double& X, double& Y, double& Z, Elem& ELEM);
 
+// The Earth's orbit EARTH and true anomaly VEARTH [radians] as RADIANT takes
+// them, from the elements ELEM of EARTHORB: a, e, argument of perihelion
+// ELEM(4) - ELEM(5) (plus 2pi when negative), node, inclination.
+void earthState(const Elem& ELEM, Earth& EARTH, double& VEARTH);
+
+// The Earth's heliocentric ecliptic longitude [radians, 0..2pi) from the
+// elements ELEM of EARTHORB: ELEM(7) + ELEM(4), less 2pi once when 2pi or more.
+double earthLongitude(const Elem& ELEM);
+
 // Radiant (GEO(2) alpha, GEO(3) delta [degrees], equinox 2000.0), geocentric
 // and heliocentric speeds (GEO(4), GEO(5) [km/s]) of the meteoroid orbit ORB at
 // true anomaly VNODE [degrees], with the Earth on the orbit EARTH at true
