@@ -12,9 +12,8 @@ namespace shower {
 // One evaluation of a node-passage search at time T.
 void EarthYear::sample(double T, Sample& s) {
   const double TWOPI = 2.0 * pi();
-  double X, Y, Z;
   Elem ELEM;
-  EARTHORB(T, X, Y, Z, ELEM);
+  EARTHORB(T, s.X, s.Y, s.Z, ELEM);
   double lambda = ELEM[elem::V] + ELEM[elem::PERI];
   if (lambda >= TWOPI) lambda = lambda - TWOPI;
   s.T = T;
