@@ -1,9 +1,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "approach/approach.hpp"
 #include "constants.hpp"
+#include "methods/earthyear.hpp"
 #include "grid.hpp"
 #include "orbit/orbit.hpp"
 
@@ -90,25 +94,45 @@ struct EarthGrid {
   double Xlo, Xhi, Ylo, Yhi, Zlo, Zhi;
 };
 
-void fillEarthGrid(double start, double end, double step, EarthGrid& G) {
-  int n = gridCount(start, end, step);
-  if (n > EARTH_GRID_MAX) n = EARTH_GRID_MAX;
-  G.n = n;
+// The box around the Earth's positions of G.
+void boxEarthGrid(EarthGrid& G) {
   G.Xlo = G.Ylo = G.Zlo = HUGE_VAL;
   G.Xhi = G.Yhi = G.Zhi = -HUGE_VAL;
-  Elem ELEM;
-  double T = start;
-  for (int k = 0; k < n; ++k) {
-    G.T[k] = T;
-    EARTHORB(T, G.X[k], G.Y[k], G.Z[k], ELEM);
+  for (int k = 0; k < G.n; ++k) {
     G.Xlo = std::min(G.Xlo, G.X[k]);
     G.Xhi = std::max(G.Xhi, G.X[k]);
     G.Ylo = std::min(G.Ylo, G.Y[k]);
     G.Yhi = std::max(G.Yhi, G.Y[k]);
     G.Zlo = std::min(G.Zlo, G.Z[k]);
     G.Zhi = std::max(G.Zhi, G.Z[k]);
+  }
+}
+
+// The time grid of a pass from the grids of the year kept for the whole run,
+// which hold the very values EARTHORB gives at the very times of the grid.
+void copyEarthGrid(const EarthYear::Sample* samples, int n, EarthGrid& G) {
+  G.n = n < EARTH_GRID_MAX ? n : EARTH_GRID_MAX;
+  for (int k = 0; k < G.n; ++k) {
+    G.T[k] = samples[k].T;
+    G.X[k] = samples[k].X;
+    G.Y[k] = samples[k].Y;
+    G.Z[k] = samples[k].Z;
+  }
+  boxEarthGrid(G);
+}
+
+void fillEarthGrid(double start, double end, double step, EarthGrid& G) {
+  int n = gridCount(start, end, step);
+  if (n > EARTH_GRID_MAX) n = EARTH_GRID_MAX;
+  G.n = n;
+  Elem ELEM;
+  double T = start;
+  for (int k = 0; k < n; ++k) {
+    G.T[k] = T;
+    EARTHORB(T, G.X[k], G.Y[k], G.Z[k], ELEM);
     T = T + step;
   }
+  boxEarthGrid(G);
 }
 
 // True when no Earth position of G can change anything for the point
@@ -170,28 +194,109 @@ void position(const Conic& C, double r, double u, double& x, double& y, double& 
 // decide a test, and the test is then made on the root itself. A D2 that is
 // not a number fails every test either way. Rows of which rowIsIdle proves
 // that they change nothing are skipped.
+// The squared distances D2[k] [AU^2] from the point (x, y, z) to every Earth
+// position of G, each the sum dx*dx + dy*dy + dz*dz in this order, and their
+// smallest and largest values lo and hi, in which a D2 that is not a number
+// takes no part. Two values at a time where the processor has SSE2 (every
+// x86-64): each lane rounds exactly as the one-value form below does.
+void rowDistances(const EarthGrid& G, double x, double y, double z, double* D2, double& lo,
+                  double& hi) {
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128d px = _mm_set1_pd(x);
+  const __m128d py = _mm_set1_pd(y);
+  const __m128d pz = _mm_set1_pd(z);
+  // Two accumulators each, so that the comparisons do not wait for each other;
+  // _mm_min_pd(a, b) is a < b ? a : b, which keeps b when a is not a number.
+  __m128d lo0 = _mm_set1_pd(lo), lo1 = lo0;
+  __m128d hi0 = _mm_set1_pd(hi), hi1 = hi0;
+  for (; k + 4 <= G.n; k += 4) {
+    const __m128d dx0 = _mm_sub_pd(px, _mm_loadu_pd(&G.X[k]));
+    const __m128d dy0 = _mm_sub_pd(py, _mm_loadu_pd(&G.Y[k]));
+    const __m128d dz0 = _mm_sub_pd(pz, _mm_loadu_pd(&G.Z[k]));
+    const __m128d dx1 = _mm_sub_pd(px, _mm_loadu_pd(&G.X[k + 2]));
+    const __m128d dy1 = _mm_sub_pd(py, _mm_loadu_pd(&G.Y[k + 2]));
+    const __m128d dz1 = _mm_sub_pd(pz, _mm_loadu_pd(&G.Z[k + 2]));
+    const __m128d d0 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx0, dx0), _mm_mul_pd(dy0, dy0)),
+                                  _mm_mul_pd(dz0, dz0));
+    const __m128d d1 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx1, dx1), _mm_mul_pd(dy1, dy1)),
+                                  _mm_mul_pd(dz1, dz1));
+    _mm_storeu_pd(&D2[k], d0);
+    _mm_storeu_pd(&D2[k + 2], d1);
+    lo0 = _mm_min_pd(d0, lo0);
+    lo1 = _mm_min_pd(d1, lo1);
+    hi0 = _mm_max_pd(d0, hi0);
+    hi1 = _mm_max_pd(d1, hi1);
+  }
+  double l[4], h[4];
+  _mm_storeu_pd(l, lo0);
+  _mm_storeu_pd(l + 2, lo1);
+  _mm_storeu_pd(h, hi0);
+  _mm_storeu_pd(h + 2, hi1);
+  for (int j = 0; j < 4; ++j) {
+    lo = l[j] < lo ? l[j] : lo;
+    hi = h[j] > hi ? h[j] : hi;
+  }
+#endif
+  for (; k < G.n; ++k) {
+    const double dx = x - G.X[k];
+    const double dy = y - G.Y[k];
+    const double dz = z - G.Z[k];
+    D2[k] = dx * dx + dy * dy + dz * dz;
+    lo = D2[k] < lo ? D2[k] : lo;
+    hi = D2[k] > hi ? D2[k] : hi;
+  }
+}
+
 void searchPass(const Conic& C, double DEG, double Vstart, double dV, int nV, const EarthGrid& G,
-                double& MIN, double& VBEST, double& TBEST) {
+                double& MIN, double& VBEST, double& TBEST, int& KBEST) {
   double D2MIN = HUGE_VAL;
   double V = Vstart;
+  std::array<double, EARTH_GRID_MAX> D2;
   for (int j = 0; j < nV; ++j) {
     const double r = radius(C, std::cos(V * DEG));
     double x, y, z;
     position(C, r, (C.omega + V) * DEG, x, y, z);
     if (!rowIsIdle(G, x, y, z, D2MIN)) {
-      for (int k = 0; k < G.n; ++k) {
-        const double dx = x - G.X[k];
-        const double dy = y - G.Y[k];
-        const double dz = z - G.Z[k];
-        const double D2 = dx * dx + dy * dy + dz * dz;
-        if (D2 > 10000.0 && std::sqrt(D2) > 100.0) return;
-        if (D2 < D2MIN) {
-          const double D = std::sqrt(D2);
-          if (D < MIN) {
-            MIN = D;
-            D2MIN = D2;
-            VBEST = V;
-            TBEST = G.T[k];
+      // The squared distances of the whole row first, with their smallest
+      // and largest value. A row whose largest D2 is at most 10000 and whose
+      // smallest is at least D2MIN changes nothing.
+      double lo = HUGE_VAL;
+      double hi = -HUGE_VAL;
+      rowDistances(G, x, y, z, D2.data(), lo, hi);
+      if (!(hi > 10000.0) && lo < D2MIN && lo > 1e-280) {
+        // No distance above 100 AU in the row, so it records at most one
+        // point: the first at the smallest distance D = sqrt(lo), when D is
+        // below MIN. Every point before it lies farther (its root is larger),
+        // and a later one at the same rounded D is not nearer. A D2 whose root
+        // equals D lies within a few 1e-16 of lo: the factor 1 + 1e-15 only
+        // spares the roots of the points that cannot be it.
+        const double D = std::sqrt(lo);
+        if (D < MIN) {
+          const double near = lo * (1.0 + 1e-15);
+          for (int k = 0; k < G.n; ++k) {
+            if (D2[k] <= near && std::sqrt(D2[k]) == D) {
+              MIN = D;
+              D2MIN = D2[k];
+              VBEST = V;
+              TBEST = G.T[k];
+              KBEST = k;
+              break;
+            }
+          }
+        }
+      } else if (hi > 10000.0 || lo < D2MIN) {
+        for (int k = 0; k < G.n; ++k) {
+          if (D2[k] > 10000.0 && std::sqrt(D2[k]) > 100.0) return;
+          if (D2[k] < D2MIN) {
+            const double D = std::sqrt(D2[k]);
+            if (D < MIN) {
+              MIN = D;
+              D2MIN = D2[k];
+              VBEST = V;
+              TBEST = G.T[k];
+              KBEST = k;
+            }
           }
         }
       }
@@ -202,7 +307,9 @@ void searchPass(const Conic& C, double DEG, double Vstart, double dV, int nV, co
 
 }  // namespace
 
-void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Approach& APPPRE) {
+void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Approach& APPPRE,
+              EarthYear* year) {
+  const bool cached = year != nullptr && year->covers(TBEG, TEND);
   const double PI = pi();
   const double DEG = degree();
   const double k = GAUSS_K;
@@ -244,12 +351,25 @@ void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Appro
     double sT = S0;
     double TSTAR = TMID;
     double M0 = 0.0;
+    int KSTAR = -1;  // index of T* within the time grid of the pass
 
     for (int pass = 0; pass < MAX_PASSES; ++pass) {
-      fillEarthGrid(Tstart, Tend, sT, G);
+      // The coarse pass walks the year's coarse grid, and the first
+      // refinement the fine grid around the coarse point of T*: both are
+      // kept for the run (and may be shared by many runs).
+      int n = 0;
+      const EarthYear::Sample* samples = nullptr;
+      if (cached && pass == 0) samples = year->coarse(n);
+      if (cached && pass == 1 && KSTAR >= 0) samples = year->fine(KSTAR, n);
+      if (samples != nullptr) {
+        copyEarthGrid(samples, n, G);
+      } else {
+        fillEarthGrid(Tstart, Tend, sT, G);
+      }
       R[app::MINDIST] = 1111.0;
+      KSTAR = -1;
       searchPass(C, DEG, Vstart, sV, gridCount(Vstart, Vend, sV), G, R[app::MINDIST], R[app::V],
-                 TSTAR);
+                 TSTAR, KSTAR);
 
       const bool coarse = std::fabs(sV) > 0.5;
       if (coarse && R[app::MINDIST] == 1111.0) break;

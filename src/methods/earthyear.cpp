@@ -9,11 +9,10 @@
 
 namespace shower {
 
-// One evaluation of a node-passage search at time T.
+// One evaluation at time T: the Earth's position and heliocentric longitude.
 void EarthYear::sample(double T, Sample& s) {
-  double X, Y, Z;
   Elem ELEM;
-  EARTHORB(T, X, Y, Z, ELEM);
+  EARTHORB(T, s.X, s.Y, s.Z, ELEM);
   s.T = T;
   s.lambda = earthLongitude(ELEM);
 }

@@ -17,11 +17,14 @@ namespace shower {
 
 class EarthYear {
  public:
-  // What a search compares of one evaluation: the time and the Earth's
-  // heliocentric longitude then (true anomaly plus longitude of perihelion,
-  // less 2pi once when 2pi or more) [radians].
+  // One evaluation: the time, the Earth's heliocentric longitude then (true
+  // anomaly plus longitude of perihelion, less 2pi once when 2pi or more)
+  // [radians], which the node-passage searches compare, and the Earth's
+  // heliocentric ecliptic position X, Y, Z [AU], which the approach search
+  // measures its distances from.
   struct Sample {
     double T, lambda;
+    double X, Y, Z;
   };
 
   static constexpr int COARSE_MAX = 400;  // the coarse grid has 366 values

@@ -25,7 +25,6 @@ namespace shower {
 //     in the shared outputs. The dialogue shows the first failure and stops,
 //     exactly as when the first failure ended the run.
 void COMPUTE(double TBEG, double TEND, const Orbit& EB, Tables& t, const EarthYear* shared) {
-  APPROACH(TBEG, TEND, EB, t.APPPOS, t.APPPRE);
   EarthYear* Y = nullptr;
   if (shared != nullptr && shared->covers(TBEG, TEND)) {
     // Complete: the searches only read it.
@@ -34,6 +33,7 @@ void COMPUTE(double TBEG, double TEND, const Orbit& EB, Tables& t, const EarthYe
     t.YEAR.reset(TBEG, TEND);
     Y = &t.YEAR;
   }
+  APPROACH(TBEG, TEND, EB, t.APPPOS, t.APPPRE, Y);
   for (int m = 0; m < NMETHODS; ++m) {
     t.STOP[m].reset();
     try {

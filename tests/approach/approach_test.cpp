@@ -8,6 +8,7 @@
 
 #include "../support/comets.hpp"
 #include "approach/approach.hpp"
+#include "methods/earthyear.hpp"
 #include "constants.hpp"
 #include "grid.hpp"
 #include "orbit/orbit.hpp"
@@ -54,8 +55,11 @@ void plainPoint(const Orbit& EB, double V, double& x, double& y, double& z) {
   z = r * (std::sin(u) * si);
 }
 
+// earthOncePerPass: the Earth's positions of a pass's time grid evaluated once
+// for all its anomalies (the same values, much faster, for sweeps of the whole
+// comet list).
 void plainApproach(double tbeg, double tend, const Orbit& EB, Approach& APPPOS, Approach& APPPRE,
-                   bool laterEqualReplaces = false) {
+                   bool laterEqualReplaces = false, bool earthOncePerPass = false) {
   const double q = EB[orb::Q], e = EB[orb::E];
   const double S0 = (tend - tbeg) / 365.25;
   for (int arc = 0; arc < 2; ++arc) {
@@ -68,6 +72,19 @@ void plainApproach(double tbeg, double tend, const Orbit& EB, Approach& APPPOS, 
       R[app::MINDIST] = 1111.0;
       const int nv = gridCount(vs, ve, sv);
       const int nt = gridCount(ts, te, st);
+      std::vector<double> EX, EY, EZ;
+      if (earthOncePerPass) {
+        double T = ts;
+        for (int k = 0; k < nt; ++k) {
+          double X, Y, Z;
+          Elem ELEM;
+          EARTHORB(T, X, Y, Z, ELEM);
+          EX.push_back(X);
+          EY.push_back(Y);
+          EZ.push_back(Z);
+          T = T + st;
+        }
+      }
       double V = vs;
       bool over = false;
       for (int j = 0; j < nv && !over; ++j) {
@@ -77,7 +94,13 @@ void plainApproach(double tbeg, double tend, const Orbit& EB, Approach& APPPOS, 
         for (int k = 0; k < nt; ++k) {
           double X, Y, Z;
           Elem ELEM;
-          EARTHORB(T, X, Y, Z, ELEM);
+          if (earthOncePerPass) {
+            X = EX[k];
+            Y = EY[k];
+            Z = EZ[k];
+          } else {
+            EARTHORB(T, X, Y, Z, ELEM);
+          }
           const double D = std::sqrt((x - X) * (x - X) + (y - Y) * (y - Y) + (z - Z) * (z - Z));
           if (D > 100.0) {
             over = true;
@@ -169,6 +192,45 @@ TEST(Approach, BitIdenticalToThePlainSearch) {
       SCOPED_TRACE("element " + std::to_string(i + 1));
       EXPECT_TRUE(sameBits(pos[i], ppos[i])) << pos[i] << " vs " << ppos[i];
       EXPECT_TRUE(sameBits(pre[i], ppre[i])) << pre[i] << " vs " << ppre[i];
+    }
+  }
+}
+
+// The search with the Earth's positions of the year's coarse and fine grids,
+// kept for a run or shared by many runs (a complete year), and the search
+// evaluating them itself: the same bits as the plain search, over a sample of
+// the comet list in two years.
+TEST(Approach, YearGridsChangeNoBitOverTheCometList) {
+  const auto list = comets::read(SHOWER_DATA_DIR "/ELEMENTS.COMET");
+  ASSERT_GT(list.size(), 3000u);
+  for (const int year : {2026, -4000}) {
+    double T1 = 0.0, tbeg = 0.0, tend = 0.0;
+    DATEJD(year, 1, 1.0, T1, tbeg);
+    DATEJD(year + 1, 1, 1.0, T1, tend);
+    EarthYear complete;
+    complete.reset(tbeg, tend);
+    complete.evaluateAll();
+    EarthYear lazy;
+    for (size_t j = 0; j < list.size(); j += 7) {
+      const comets::Comet& c = list[j];
+      if (!comets::acceptable(c.EB)) continue;
+      SCOPED_TRACE(c.name + " in " + std::to_string(year));
+      lazy.reset(tbeg, tend);
+      Approach a[2], b[2], p[2], n[2];
+      for (Approach* r : {a, b, p, n}) {
+        for (int i = 0; i < 6; ++i) r[0][i] = r[1][i] = -7.0;
+      }
+      APPROACH(tbeg, tend, c.EB, a[0], a[1], &complete);
+      APPROACH(tbeg, tend, c.EB, b[0], b[1], &lazy);
+      APPROACH(tbeg, tend, c.EB, n[0], n[1]);
+      plainApproach(tbeg, tend, c.EB, p[0], p[1], false, true);
+      for (int arc = 0; arc < 2; ++arc) {
+        for (int i = 0; i < 5; ++i) {
+          ASSERT_TRUE(sameBits(a[arc][i], p[arc][i])) << "arc " << arc << " element " << i + 1;
+          ASSERT_TRUE(sameBits(b[arc][i], p[arc][i])) << "arc " << arc << " element " << i + 1;
+          ASSERT_TRUE(sameBits(n[arc][i], p[arc][i])) << "arc " << arc << " element " << i + 1;
+        }
+      }
     }
   }
 }
