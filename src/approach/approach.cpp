@@ -175,11 +175,11 @@ double radius(const Conic& C, double cv) {
 // Heliocentric ecliptic position [AU] at radius r and argument of latitude u
 // [radians].
 void position(const Conic& C, double r, double u, double& x, double& y, double& z) {
-  const double cu = std::cos(u);
-  const double su = std::sin(u);
-  x = r * (cu * C.cn - su * C.ci * C.sn);
-  y = r * (cu * C.sn + su * C.ci * C.cn);
-  z = r * (su * C.si);
+  double px, py, pz;
+  planeDirection(u, C.cn, C.sn, C.ci, C.si, px, py, pz);
+  x = r * px;
+  y = r * py;
+  z = r * pz;
 }
 
 // One pass of the search: every anomaly of the grid Vstart, +dV, ... (nV

@@ -225,9 +225,8 @@ void AMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS
   const double w = EB[orb::PERI] * DEG;
   const double node = EB[orb::NODE] * DEG;
   const double inc = EB[orb::INCL] * DEG;
-  const double Px = std::cos(w) * std::cos(node) - std::sin(w) * std::cos(inc) * std::sin(node);
-  const double Py = std::cos(w) * std::sin(node) + std::sin(w) * std::cos(inc) * std::cos(node);
-  const double Pz = std::sin(w) * std::sin(inc);
+  double Px, Py, Pz;
+  planeDirection(w, std::cos(node), std::sin(node), std::cos(inc), std::sin(inc), Px, Py, Pz);
   const double RQ = std::sqrt(Px * Px + Py * Py + Pz * Pz);
   if (std::fabs(RQ - 1.0) > 1e-12) {
     throw ConsistencyFailure("  ERROR IN SUBROUTINE `AMETH` (RQ.NE.1).");

@@ -77,12 +77,9 @@ void pArc(const Approach& A, const Orbit& EB, bool post, double cn, double sn, d
   const double VSTAR = A[app::V];
   const double cv = std::cos(VSTAR * RAD);
   const double sv = std::sin(VSTAR * RAD);
-  const double N = std::sqrt(e * e + 2.0 * e * cv + 1.0);
-  const double cosHFI = -e * sv / N;
-  const double sinHFI = (1.0 + e * cv) / N;
-  if (std::fabs(sinHFI * sinHFI + cosHFI * cosHFI - 1.0) > 1e-12) {
-    throw ConsistencyFailure("  ERROR IN SUBROUTINE `PMETH` ((SIN**2(HFI) + COS**2(VFI).NE.1).");
-  }
+  double sinHFI, cosHFI;
+  hfiComponents(e, cv, sv, "  ERROR IN SUBROUTINE `PMETH` ((SIN**2(HFI) + COS**2(VFI).NE.1).",
+                sinHFI, cosHFI);
   if (sinHFI < -1e-12) {
     throw ConsistencyFailure("  ERROR IN SUBROUTINE `PMETH` (ANGLE `HFI` > PI).");
   }
@@ -113,11 +110,8 @@ void pArc(const Approach& A, const Orbit& EB, bool post, double cn, double sn, d
 
   // Velocity at the Earth's position, in the parent's direction of motion.
   const double w = (VSTAR + omega) * RAD - HFI;
-  const double cw = std::cos(w);
-  const double sw = std::sin(w);
-  const double VX = -V * (cw * cn - sw * ci * sn);
-  const double VY = -V * (cw * sn + sw * ci * cn);
-  const double VZ = -V * (sw * si);
+  double VX, VY, VZ;
+  velocityInPlane(V, w, cn, sn, ci, si, VX, VY, VZ);
 
   // Angular momentum and the fitted plane.
   const double hx = Y * VZ - Z * VY;

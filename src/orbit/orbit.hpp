@@ -37,6 +37,26 @@ inline double trueAnomalyCosine(double q, double e, double r) {
 // from J2000.0].
 void EARTHORB(double T, double& X, double& Y, double& Z, Elem& ELEM);
 
+// Direction of motion on a conic of eccentricity e at the true anomaly of
+// cosine cv and sine sv: sinHFI = (1 + e cv)/N and cosHFI = -e sv/N,
+// N = sqrt(e^2 + 2e cv + 1), of the angle HFI from the reversed velocity
+// forward to the radius vector. Throws ConsistencyFailure(message) when
+// sin^2 + cos^2 differs from 1 by more than 1e-12.
+void hfiComponents(double e, double cv, double sv, const char* message, double& sinHFI,
+                   double& cosHFI);
+
+// Unit vector (px, py, pz), heliocentric ecliptic, of the direction with
+// argument of latitude w [radians] in the orbit plane whose node and
+// inclination have the cosines and sines cn, sn and ci, si.
+void planeDirection(double w, double cn, double sn, double ci, double si, double& px, double& py,
+                    double& pz);
+
+// Heliocentric ecliptic velocity (vx, vy, vz) [AU/day] of a body moving at
+// speed V [AU/day] whose reversed velocity has argument of latitude w
+// [radians] in that plane: -V times the unit vector of planeDirection.
+void velocityInPlane(double V, double w, double cn, double sn, double ci, double si, double& vx,
+                     double& vy, double& vz);
+
 // The Earth's orbit EARTH and true anomaly VEARTH [radians] as RADIANT takes
 // them, from the elements ELEM of EARTHORB: a, e, argument of perihelion
 // ELEM(4) - ELEM(5) (plus 2pi when negative), node, inclination.

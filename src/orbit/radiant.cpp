@@ -61,22 +61,9 @@ const char* const MSG_A = "  ERROR IN SUBROUTINE `RADIANT` (SIN**2(A) + COS**2(A
 // to the velocity forward to the radius vector, on a conic of eccentricity e
 // at the true anomaly whose cosine and sine are cv and sv.
 double hfiOf(double e, double cv, double sv) {
-  const double N = std::sqrt(e * e + 2.0 * e * cv + 1.0);
-  const double cosH = -e * sv / N;
-  const double sinH = (1.0 + e * cv) / N;
-  if (std::fabs(sinH * sinH + cosH * cosH - 1.0) > 1e-12) throw ConsistencyFailure(MSG_HFI);
+  double sinH, cosH;
+  hfiComponents(e, cv, sv, MSG_HFI, sinH, cosH);
   return fullCircleAngle(sinH, cosH);
-}
-
-// Unit vector (ecliptic) of the direction with argument of latitude w in the
-// plane of node (cosine cn, sine sn) and inclination (cosine ci, sine si).
-void direction(double w, double cn, double sn, double ci, double si, double& px, double& py,
-               double& pz) {
-  const double cw = std::cos(w);
-  const double sw = std::sin(w);
-  px = cw * cn - sw * ci * sn;
-  py = cw * sn + sw * ci * cn;
-  pz = sw * si;
 }
 
 // Heliocentric velocity of a body moving at speed AV [AU/day] whose direction
@@ -87,11 +74,9 @@ void direction(double w, double cn, double sn, double ci, double si, double& px,
 void equatorialVelocity(double AV, double w, double node, double incl, double ce, double se,
                         const char* msgEcliptic, const char* msgEquator, double& x, double& y,
                         double& z) {
-  double px, py, pz;
-  direction(w, std::cos(node), std::sin(node), std::cos(incl), std::sin(incl), px, py, pz);
-  const double vx = -AV * px;
-  const double vy = -AV * py;
-  const double vz = -AV * pz;
+  double vx, vy, vz;
+  velocityInPlane(AV, w, std::cos(node), std::sin(node), std::cos(incl), std::sin(incl), vx, vy,
+                  vz);
   const double VE = std::sqrt(vx * vx + vy * vy + vz * vz);
   if (std::fabs(AV - VE) > 1e-12) throw ConsistencyFailure(msgEcliptic);
   x = vx;
