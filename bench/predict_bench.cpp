@@ -1,0 +1,145 @@
+// The public prediction against the computation run it wraps, and the cost of
+// one object of a catalogue scan in units of EARTHORB calls, in the year 2026.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "orbit/orbit.hpp"
+#include "run/run.hpp"
+#include "shower/shower.hpp"
+#include "time/time.hpp"
+
+namespace shower {
+namespace {
+
+struct Case {
+  const char* name;
+  double q, e, peri, node, incl;
+  CalendarDate perihelion;
+};
+
+// The benchmark orbits of the routines (shower_bench).
+const Case CASES[] = {
+    {"perseid_parent", 0.95951616, 0.96322576, 152.98217, 139.38119, 113.45382, {1992, 12, 11.99978}},
+    {"short_period_asteroid", 0.14, 0.89, 322.0, 265.0, 22.0, {2022, 5, 15.13}},
+    {"hyperbolic", 0.8, 1.2, 45.0, 100.0, 30.0, {2025, 6, 1.0}},
+    {"near_parabolic_retrograde", 0.5, 0.999999, 200.0, 50.0, 150.0, {2026, 3, 1.0}},
+};
+
+ParentOrbit orbitOf(const Case& c) {
+  return ParentOrbit::with_perihelion_date(c.q, c.e, c.peri, c.node, c.incl, c.perihelion);
+}
+
+// Today's path of the dialogue before the typed results: the run alone.
+void BM_COMPUTE(benchmark::State& state, const Case& c) {
+  const ParentOrbit o = orbitOf(c);
+  const Orbit EB{{o.perihelion_distance, o.eccentricity, o.argument_of_perihelion, o.ascending_node,
+                  o.inclination, o.perihelion_time}};
+  double TBEG = 0.0, TEND = 0.0;
+  yearOfInvestigation(2026, TBEG, TEND);
+  Tables t;
+  for (auto _ : state) {
+    COMPUTE(TBEG, TEND, EB, t);
+    benchmark::DoNotOptimize(t);
+  }
+}
+
+void BM_predict(benchmark::State& state, const Case& c) {
+  const ParentOrbit o = orbitOf(c);
+  Workspace ws;
+  for (auto _ : state) {
+    Prediction p = predict(o, 2026, ws);
+    benchmark::DoNotOptimize(p);
+  }
+}
+
+void BM_predict_shared_year(benchmark::State& state, const Case& c) {
+  const ParentOrbit o = orbitOf(c);
+  const YearContext year(2026);
+  Workspace ws;
+  for (auto _ : state) {
+    Prediction p = predict(o, year, ws);
+    benchmark::DoNotOptimize(p);
+  }
+}
+
+// The comet list (fixed columns: q 53-63, e 65-74, i 76-84, omega 86-94,
+// node 96-104, perihelion yyyymmdd.ddddd 106-119).
+std::vector<ParentOrbit> cometList() {
+  std::vector<ParentOrbit> out;
+  std::ifstream f(SHOWER_DATA_DIR "/ELEMENTS.COMET");
+  std::string line;
+  std::getline(f, line);
+  std::getline(f, line);
+  while (std::getline(f, line)) {
+    if (line.size() < 119) continue;
+    auto num = [&](int from, int len) { return std::stod(line.substr(from - 1, len)); };
+    const std::string tp = line.substr(105, 14);
+    const size_t point = tp.find('.');
+    const CalendarDate d{std::stoi(tp.substr(0, point - 4)), std::stoi(tp.substr(point - 4, 2)),
+                         std::stod(tp.substr(point - 2))};
+    try {
+      out.push_back(ParentOrbit::with_perihelion_date(num(53, 11), num(65, 10), num(86, 9),
+                                                      num(96, 9), num(76, 9), d));
+    } catch (const InputError&) {
+      // outside the accepted ranges (q of 10 AU and more): a scan skips it
+    }
+  }
+  return out;
+}
+
+// One thread through the whole comet list with one shared year, as a scan
+// computes it. The counter earthorb_calls is the time of one object in units
+// of the time of one EARTHORB call, measured in the same run.
+void BM_scan_comet_list_one_thread(benchmark::State& state) {
+  const std::vector<ParentOrbit> orbits = cometList();
+  const YearContext year(2026);
+  Workspace ws;
+  double earthorb = 0.0;
+  {
+    double X, Y, Z;
+    Elem ELEM;
+    double T = 0.26;
+    const int n = 2000000;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < n; ++k) {
+      EARTHORB(T, X, Y, Z, ELEM);
+      benchmark::DoNotOptimize(X);
+      T = T + 1e-7;
+    }
+    earthorb = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
+  }
+  double seconds = 0.0;
+  long objects = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const ParentOrbit& o : orbits) {
+      Prediction p = predict(o, year, ws);
+      benchmark::DoNotOptimize(p);
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    objects += static_cast<long>(orbits.size());
+  }
+  state.counters["objects"] = static_cast<double>(orbits.size());
+  state.counters["us_per_object"] = seconds / static_cast<double>(objects) * 1e6;
+  state.counters["earthorb_ns"] = earthorb * 1e9;
+  state.counters["earthorb_calls"] = seconds / static_cast<double>(objects) / earthorb;
+}
+BENCHMARK(BM_scan_comet_list_one_thread)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int registerAll() {
+  for (const Case& c : CASES) {
+    const std::string n = c.name;
+    benchmark::RegisterBenchmark(("COMPUTE/" + n).c_str(), BM_COMPUTE, c);
+    benchmark::RegisterBenchmark(("predict/" + n).c_str(), BM_predict, c);
+    benchmark::RegisterBenchmark(("predict_shared_year/" + n).c_str(), BM_predict_shared_year, c);
+  }
+  return 0;
+}
+const int registered = registerAll();
+
+}  // namespace
+}  // namespace shower
