@@ -142,15 +142,20 @@ void expectMirrorsTables(const Prediction& p, const Tables& t) {
   EXPECT_EQ(p.no_method_applies(), NOMETHOD(t));
 }
 
+// The tables of the run itself, for the orbit and the year.
+void runTables(const ParentOrbit& o, int year, Tables& t) {
+  double TBEG = 0.0, TEND = 0.0;
+  yearOfInvestigation(year, TBEG, TEND);
+  COMPUTE(TBEG, TEND, Orbit{{o.perihelion_distance, o.eccentricity, o.argument_of_perihelion,
+                             o.ascending_node, o.inclination, o.perihelion_time}},
+          t);
+}
+
 TEST(Predict, MirrorsTheTablesOfTheRun) {
   const ParentOrbit o = perseidParent();
   const Prediction p = predict(o, 2026);
   Tables t;
-  double TBEG = 0.0, TEND = 0.0;
-  yearOfInvestigation(2026, TBEG, TEND);
-  COMPUTE(TBEG, TEND, Orbit{{o.perihelion_distance, o.eccentricity, o.argument_of_perihelion,
-                             o.ascending_node, o.inclination, o.perihelion_time}},
-          t);
+  runTables(o, 2026, t);
   expectMirrorsTables(p, t);
   // The Perseids: the post-perihelion arc passes within 0.0004 AU; method A
   // does not apply to either arc.
@@ -200,11 +205,7 @@ TEST(Predict, ConsistencyStopIsConfinedToItsMethod) {
 
   // The run meets the same failure first, in the same method.
   Tables t;
-  double TBEG = 0.0, TEND = 0.0;
-  yearOfInvestigation(2026, TBEG, TEND);
-  COMPUTE(TBEG, TEND, Orbit{{o.perihelion_distance, o.eccentricity, o.argument_of_perihelion,
-                             o.ascending_node, o.inclination, o.perihelion_time}},
-          t);
+  runTables(o, 2026, t);
   const int first = firstStoppedMethod(t);
   ASSERT_GE(first, 0);
   EXPECT_EQ("  " + stop->message, t.STOP[first]->record);
