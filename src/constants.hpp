@@ -29,6 +29,15 @@ inline constexpr double OBLIQUITY_DEG = 23.439291;
 inline constexpr double DAYS_PER_CENTURY = 36525.0;
 inline constexpr double JD_J2000 = 2451545.0;
 
+// The approach search: NO_APPROACH [AU] is the minimum distance every pass
+// starts from, left in the approach record when the search records no point;
+// APPROACH_MAX [AU] the largest distance of any use: a pass ends at its first
+// distance above it, and an arc whose minimum distance lies above it has no
+// approach (method P does not apply to it). NO_APPROACH lies above
+// APPROACH_MAX.
+inline constexpr double NO_APPROACH = 1111.0;
+inline constexpr double APPROACH_MAX = 100.0;
+
 // The D-discriminant stored by a method that cannot predict an arc, and the
 // threshold [dimensionless] at and above which any D counts as "not applicable".
 inline constexpr double NOT_APPLICABLE = 9.99e+98;

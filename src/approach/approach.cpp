@@ -23,8 +23,9 @@ namespace shower {
 // Returned: APPPOS      post-perihelion arc (true anomaly 0..180 degrees)
 //           APPPRE      pre-perihelion arc (180..360 degrees), each:
 //                       1 T*, moment of the nearest approach [Julian centuries]
-//                       2 smallest distance arc - Earth found [AU]; 1111.0
-//                         when the search recorded no point
+//                       2 smallest distance arc - Earth found [AU];
+//                         NO_APPROACH (1111.0) when the search recorded no
+//                         point
 //                       3 distance Earth - parent body at T* [AU]
 //                       4 time at T* since the body passed the arc's nearest
 //                         point [days]
@@ -36,16 +37,16 @@ namespace shower {
 //     apart; then passes around the best point, both grids spanning one old
 //     step either side with a hundredth of it, until two successive minima
 //     agree within 1e-5 AU. Grid variables advance by repeated addition.
-//  2. A pass ends at its first distance above 100 AU (both grids): on the
-//     post-perihelion arc the anomalies grow away from perihelion, on the
-//     pre-perihelion arc they shrink away from it.
+//  2. A pass ends at its first distance above APPROACH_MAX = 100 AU (both
+//     grids): on the post-perihelion arc the anomalies grow away from
+//     perihelion, on the pre-perihelion arc they shrink away from it.
 //  3. The nearest point may move through the perihelion during refinement:
 //     element 5 below 0 on APPPOS, above 360 on APPPRE, means the arc has no
 //     approach of its own.
-//  4. When element 2 exceeds 100, elements 1, 3 and 4 keep what they held.
-//     A coarse pass that records no point (its very first distance is above
-//     100 AU; impossible for q < 10 AU) ends the arc's search with element 2 =
-//     1111.0.
+//  4. When element 2 exceeds APPROACH_MAX, elements 1, 3 and 4 keep what
+//     they held. A coarse pass that records no point (its very first distance
+//     is above 100 AU; impossible for q < 10 AU) ends the arc's search with
+//     element 2 = NO_APPROACH.
 //  5. Ordinary orbits agree within 1e-5 AU two or three passes after the
 //     coarse one. Orbits whose distance still changes by 1e-5 AU or more at
 //     the resolution of the doubles (tiny q near the asymptote of a
@@ -81,6 +82,10 @@ constexpr int EARTH_GRID_MAX = 512;
 // smallest normal double (a hundredth per pass). Every arc's search ends long
 // before (note 5 of APPROACH).
 constexpr int MAX_PASSES = 64;
+
+// The square of APPROACH_MAX [AU^2]: a squared distance at most this gives a
+// distance of at most APPROACH_MAX.
+constexpr double APPROACH_MAX2 = APPROACH_MAX * APPROACH_MAX;
 
 // The Earth's heliocentric ecliptic positions [AU] along the time grid of a
 // pass, T [Julian centuries from J2000.0] advanced by repeated addition, and
@@ -153,7 +158,7 @@ bool rowIsIdle(const EarthGrid& G, double x, double y, double z, double D2MIN) {
   const double fy = std::max(std::fabs(y - G.Ylo), std::fabs(y - G.Yhi));
   const double fz = std::max(std::fabs(z - G.Zlo), std::fabs(z - G.Zhi));
   const double far2 = fx * fx + fy * fy + fz * fz;
-  return near2 > 1e-280 && near2 * (1.0 - 1e-12) >= D2MIN && far2 * (1.0 + 1e-12) <= 10000.0;
+  return near2 > 1e-280 && near2 * (1.0 - 1e-12) >= D2MIN && far2 * (1.0 + 1e-12) <= APPROACH_MAX2;
 }
 
 // The parent orbit's plane and conic: p = q(1 + e) [AU], e, omega [degrees],
@@ -264,7 +269,7 @@ void searchPass(const Conic& C, double DEG, double Vstart, double dV, int nV, co
       double lo = HUGE_VAL;
       double hi = -HUGE_VAL;
       rowDistances(G, x, y, z, D2.data(), lo, hi);
-      if (!(hi > 10000.0) && lo < D2MIN && lo > 1e-280) {
+      if (!(hi > APPROACH_MAX2) && lo < D2MIN && lo > 1e-280) {
         // No distance above 100 AU in the row, so it records at most one
         // point: the first at the smallest distance D = sqrt(lo), when D is
         // below MIN. Every point before it lies farther (its root is larger),
@@ -285,9 +290,9 @@ void searchPass(const Conic& C, double DEG, double Vstart, double dV, int nV, co
             }
           }
         }
-      } else if (hi > 10000.0 || lo < D2MIN) {
+      } else if (hi > APPROACH_MAX2 || lo < D2MIN) {
         for (int k = 0; k < G.n; ++k) {
-          if (D2[k] > 10000.0 && std::sqrt(D2[k]) > 100.0) return;
+          if (D2[k] > APPROACH_MAX2 && std::sqrt(D2[k]) > APPROACH_MAX) return;
           if (D2[k] < D2MIN) {
             const double D = std::sqrt(D2[k]);
             if (D < MIN) {
@@ -366,13 +371,13 @@ void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Appro
       } else {
         fillEarthGrid(Tstart, Tend, sT, G);
       }
-      R[app::MINDIST] = 1111.0;
+      R[app::MINDIST] = NO_APPROACH;
       KSTAR = -1;
       searchPass(C, DEG, Vstart, sV, gridCount(Vstart, Vend, sV), G, R[app::MINDIST], R[app::V],
                  TSTAR, KSTAR);
 
       const bool coarse = std::fabs(sV) > 0.5;
-      if (coarse && R[app::MINDIST] == 1111.0) break;
+      if (coarse && R[app::MINDIST] == NO_APPROACH) break;
       if (coarse || std::fabs(R[app::MINDIST] - M0) >= 1e-5) {
         Vstart = R[app::V] - sV;
         Vend = R[app::V] + sV;
@@ -386,10 +391,10 @@ void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Appro
       }
     }
 
-    if (R[app::MINDIST] > 100.0) continue;
+    if (R[app::MINDIST] > APPROACH_MAX) continue;
 
     // The parent body itself at T*, and the Earth then.
-    const double tp = (TSTAR - EB[orb::TPERI]) * 36525.0;
+    const double tp = (TSTAR - EB[orb::TPERI]) * DAYS_PER_CENTURY;
     double vp;
     TRUEANOM(q, e, tp, vp);
     const double r = C.p / (1.0 + e * std::cos(vp));

@@ -30,9 +30,10 @@ namespace shower {
 //     momentum of that position and velocity; a' from the vis-viva speed at
 //     RE; e' from a' and the parent's HFI.
 //  2. Not applicable (D = 9.99e+98, GEO and ORB untouched): minimum distance
-//     above 100 AU, or a nearest point that has moved through the perihelion
-//     into the other arc (V* < 0 on the post-perihelion arc, V* > 360 on the
-//     pre-perihelion arc). Exactly 0, 360 and 100 AU are applicable.
+//     above APPROACH_MAX = 100 AU (NO_APPROACH among them), or a nearest
+//     point that has moved through the perihelion into the other arc (V* < 0
+//     on the post-perihelion arc, V* > 360 on the pre-perihelion arc).
+//     Exactly 0, 360 and 100 AU are applicable.
 //  3. Not applicable after the Earth's state is recorded (GEO(1) then holds
 //     the Earth's heliocentric longitude, GEO(6) = T*, ORB untouched): an
 //     angular momentum of exactly 0, the velocity along the Earth's radius
@@ -69,7 +70,7 @@ void pArc(const Approach& A, const Orbit& EB, bool post, double cn, double sn, d
   const double omega = EB[orb::PERI];
 
   D = NOT_APPLICABLE;
-  if (A[app::MINDIST] > 100.0) return;
+  if (A[app::MINDIST] > APPROACH_MAX) return;
   if (post && A[app::V] < 0.0) return;
   if (!post && A[app::V] > 360.0) return;
 
