@@ -13,61 +13,6 @@
 
 namespace shower {
 
-// APPROACH - nearest approach of each arc of the parent orbit to the Earth's
-// orbit during the year of investigation.
-//
-// Given:    TBEG, TEND  start of the year and of the next year [Julian
-//                       centuries from J2000.0]
-//           EB          parent orbit: q [AU], e, omega, node, i [degrees],
-//                       time of perihelion [Julian centuries from J2000.0]
-// Returned: APPPOS      post-perihelion arc (true anomaly 0..180 degrees)
-//           APPPRE      pre-perihelion arc (180..360 degrees), each:
-//                       1 T*, moment of the nearest approach [Julian centuries]
-//                       2 smallest distance arc - Earth found [AU];
-//                         NO_APPROACH (1111.0) when the search recorded no
-//                         point
-//                       3 distance Earth - parent body at T* [AU]
-//                       4 time at T* since the body passed the arc's nearest
-//                         point [days]
-//                       5 true anomaly V* of the arc's nearest point [degrees]
-//                       6 not written
-// Notes:
-//  1. Grid search: anomalies 0..179 (post) or 359..181 (pre) degrees in steps
-//     of 1 degree against 366 times over the year, one 365.25th of the year
-//     apart; then passes around the best point, both grids spanning one old
-//     step either side with a hundredth of it, until two successive minima
-//     agree within 1e-5 AU. Grid variables advance by repeated addition.
-//  2. A pass ends at its first distance above APPROACH_MAX = 100 AU (both
-//     grids): on the post-perihelion arc the anomalies grow away from
-//     perihelion, on the pre-perihelion arc they shrink away from it.
-//  3. The nearest point may move through the perihelion during refinement:
-//     element 5 below 0 on APPPOS, above 360 on APPPRE, means the arc has no
-//     approach of its own.
-//  4. When element 2 exceeds APPROACH_MAX, elements 1, 3 and 4 keep what
-//     they held. A coarse pass that records no point (its very first distance
-//     is above 100 AU; impossible for q < 10 AU) ends the arc's search with
-//     element 2 = NO_APPROACH.
-//  5. Ordinary orbits agree within 1e-5 AU two or three passes after the
-//     coarse one. Orbits whose distance still changes by 1e-5 AU or more at
-//     the resolution of the doubles (tiny q near the asymptote of a
-//     hyperbola) go on until a grid no longer moves: its start and end then
-//     round to the same value, the pass evaluates that one value again, and
-//     two passes agree, some ten passes after the coarse one. At most 64
-//     passes are made in any case (never reached).
-//  6. Element 4 is brought within half a period (-P/2..P/2) for
-//     e <= 0.99999999, by the exact remainder of a division by P and then the
-//     loops of single periods, which take at most one step after it. On a
-//     hyperbola whose arc's nearest point lies at or beyond the asymptote
-//     (1 + e cos V* <= 0) the body never passes that point: element 4 is
-//     9.99e+98.
-//  7. The Earth's positions along a pass's time grid are the same for every
-//     anomaly of the pass (the same start and the same repeated additions);
-//     they are computed once per pass. Distances are compared through their
-//     squares where that decides the same way, and anomalies whose point
-//     provably changes nothing in the pass are passed over (searchPass), so
-//     the results are bit for bit those of evaluating EARTHORB and the
-//     distance at every point of both grids.
-
 namespace {
 
 // Capacity of the table of the Earth's positions along the time grid of one
@@ -158,7 +103,8 @@ bool rowIsIdle(const EarthGrid& G, double x, double y, double z, double D2MIN) {
   const double fy = std::max(std::fabs(y - G.Ylo), std::fabs(y - G.Yhi));
   const double fz = std::max(std::fabs(z - G.Zlo), std::fabs(z - G.Zhi));
   const double far2 = fx * fx + fy * fy + fz * fz;
-  return near2 > 1e-280 && near2 * (1.0 - 1e-12) >= D2MIN && far2 * (1.0 + 1e-12) <= APPROACH_MAX2;
+  return near2 > 1e-280 && near2 * (1.0 - 1e-12) >= D2MIN &&
+         far2 * (1.0 + 1e-12) <= APPROACH_MAX2;
 }
 
 // The parent orbit's plane and conic: p = q(1 + e) [AU], e, omega [degrees],
@@ -187,18 +133,6 @@ void position(const Conic& C, double r, double u, double& x, double& y, double& 
   z = r * pz;
 }
 
-// One pass of the search: every anomaly of the grid Vstart, +dV, ... (nV
-// values) against every Earth position of G, anomaly by anomaly. Records the
-// smallest distance D in MIN with its anomaly VBEST [degrees] and time TBEST;
-// equal distances keep the first. The pass ends at once at the first D above
-// 100 AU.
-// The outcome is exactly that of taking D = sqrt(D2) at every point and
-// testing D > 100 and D < MIN, with less work: the correctly rounded root is
-// monotonic, so D2 <= 10000 gives D <= 100, and D2 at or above the D2MIN of
-// the recorded minimum gives D >= MIN; the root is taken only where it can
-// decide a test, and the test is then made on the root itself. A D2 that is
-// not a number fails every test either way. Rows of which rowIsIdle proves
-// that they change nothing are skipped.
 // The squared distances D2[k] [AU^2] from the point (x, y, z) to every Earth
 // position of G, each the sum dx*dx + dy*dy + dz*dz in this order, and their
 // smallest and largest values lo and hi, in which a D2 that is not a number
@@ -253,6 +187,18 @@ void rowDistances(const EarthGrid& G, double x, double y, double z, double* D2, 
   }
 }
 
+// One pass of the search: every anomaly of the grid Vstart, +dV, ... (nV
+// values) against every Earth position of G, anomaly by anomaly. Records the
+// smallest distance D in MIN with its anomaly VBEST [degrees], its time TBEST
+// and the index KBEST of that time within G; equal distances keep the first.
+// The pass ends at once at the first D above APPROACH_MAX (100 AU).
+// The outcome is exactly that of taking D = sqrt(D2) at every point and
+// testing D > 100 and D < MIN, with less work: the correctly rounded root is
+// monotonic, so D2 <= 10000 gives D <= 100, and D2 at or above the D2MIN of
+// the recorded minimum gives D >= MIN; the root is taken only where it can
+// decide a test, and the test is then made on the root itself. A D2 that is
+// not a number fails every test either way. Rows of which rowIsIdle proves
+// that they change nothing are skipped.
 void searchPass(const Conic& C, double DEG, double Vstart, double dV, int nV, const EarthGrid& G,
                 double& MIN, double& VBEST, double& TBEST, int& KBEST) {
   double D2MIN = HUGE_VAL;
@@ -312,6 +258,60 @@ void searchPass(const Conic& C, double DEG, double Vstart, double dV, int nV, co
 
 }  // namespace
 
+// APPROACH - nearest approach of each arc of the parent orbit to the Earth's
+// orbit during the year of investigation.
+//
+// Given:    TBEG, TEND  start of the year and of the next year [Julian
+//                       centuries from J2000.0]
+//           EB          parent orbit: q [AU], e, omega, node, i [degrees],
+//                       time of perihelion [Julian centuries from J2000.0]
+// Returned: APPPOS      post-perihelion arc (true anomaly 0..180 degrees)
+//           APPPRE      pre-perihelion arc (180..360 degrees), each:
+//                       1 T*, moment of the nearest approach [Julian centuries]
+//                       2 smallest distance arc - Earth found [AU];
+//                         NO_APPROACH (1111.0) when the search recorded no
+//                         point
+//                       3 distance Earth - parent body at T* [AU]
+//                       4 time at T* since the body passed the arc's nearest
+//                         point [days]
+//                       5 true anomaly V* of the arc's nearest point [degrees]
+//                       6 not written
+// Notes:
+//  1. Grid search: anomalies 0..179 (post) or 359..181 (pre) degrees in steps
+//     of 1 degree against 366 times over the year, one 365.25th of the year
+//     apart; then passes around the best point, both grids spanning one old
+//     step either side with a hundredth of it, until two successive minima
+//     agree within 1e-5 AU. Grid variables advance by repeated addition.
+//  2. A pass ends at its first distance above APPROACH_MAX = 100 AU (both
+//     grids): on the post-perihelion arc the anomalies grow away from
+//     perihelion, on the pre-perihelion arc they shrink away from it.
+//  3. The nearest point may move through the perihelion during refinement:
+//     element 5 below 0 on APPPOS, above 360 on APPPRE, means the arc has no
+//     approach of its own.
+//  4. When element 2 exceeds APPROACH_MAX, elements 1, 3 and 4 keep what
+//     they held. A coarse pass that records no point (its very first distance
+//     is above 100 AU; impossible for q < 10 AU) ends the arc's search with
+//     element 2 = NO_APPROACH.
+//  5. Ordinary orbits agree within 1e-5 AU two or three passes after the
+//     coarse one. Orbits whose distance still changes by 1e-5 AU or more at
+//     the resolution of the doubles (tiny q near the asymptote of a
+//     hyperbola) go on until a grid no longer moves: its start and end then
+//     round to the same value, the pass evaluates that one value again, and
+//     two passes agree, some ten passes after the coarse one. At most 64
+//     passes are made in any case (never reached).
+//  6. Element 4 is brought within half a period (-P/2..P/2) for
+//     e <= 0.99999999, by the exact remainder of a division by P and then the
+//     loops of single periods, which take at most one step after it. On a
+//     hyperbola whose arc's nearest point lies at or beyond the asymptote
+//     (1 + e cos V* <= 0) the body never passes that point: element 4 is
+//     9.99e+98.
+//  7. The Earth's positions along a pass's time grid are the same for every
+//     anomaly of the pass (the same start and the same repeated additions);
+//     they are computed once per pass. Distances are compared through their
+//     squares where that decides the same way, and anomalies whose point
+//     provably changes nothing in the pass are passed over (searchPass), so
+//     the results are bit for bit those of evaluating EARTHORB and the
+//     distance at every point of both grids.
 void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Approach& APPPRE,
               EarthYear* year) {
   const bool cached = year != nullptr && year->covers(TBEG, TEND);

@@ -29,6 +29,12 @@ namespace shower {
 //     real orbit: T is then set to the not-applicable value 9.99e+98 instead
 //     of taking the logarithm of a number that is not positive.
 //  5. V = 0 gives T = 0 on every conic.
+// Reference:
+//     Danby, J. M. A. 1988, Fundamentals of Celestial Mechanics, 2nd ed.,
+//     Willmann-Bell: Kepler's equation E - e sin E = n T with
+//     tan(E/2) = sqrt((1 - e)/(1 + e)) tan(V/2), its hyperbolic form
+//     e sinh F - F = n T with tanh(F/2) = sqrt((e - 1)/(e + 1)) tan(V/2), and
+//     Barker's equation T = sqrt(2 q^3)/k (tan(V/2) + tan^3(V/2)/3).
 void PERITIME(double Q, double E, double& V, double& T) {
   const double PI = pi();
   const double k = GAUSS_K;

@@ -6,51 +6,6 @@
 
 namespace shower {
 
-// TRUEANOM - true anomaly reached by a body on a conic at a given time.
-//
-// Given:    Q  perihelion distance q [AU], q > 0
-//           E  eccentricity e, 0 <= e
-//           T  time from the perihelion passage [days], negative before it
-// Returned: V  true anomaly [radians], 0 <= V <= 2pi (note 8)
-// Notes:
-//  1. The orbit is parabolic when |e - 1| < 1e-9, elliptic for e <= 1
-//     otherwise and hyperbolic for e > 1; the mean motion is k/(a sqrt a)
-//     with a = q/|1 - e| and M = n T is the mean anomaly.
-//  2. Ellipse: M is first reduced into -pi..pi by the remainder of a
-//     division by 2pi, which is exact (the true anomaly does not change; the
-//     double 2pi differs from 2pi by 2.4e-16, which shifts the angle of a
-//     time N periods from perihelion by N 2.4e-16 radians, less than one unit
-//     of the last bit of M itself). Kepler's equation
-//     E - e sin E = M is odd in E and M: it is solved for |M| and the sign
-//     is given back. When the eccentric anomaly comes within 1e-9 of +-pi
-//     the body is at aphelion and V = pi exactly.
-//  3. Hyperbola: e sinh F - F = M, odd as well, is solved for |M| without any
-//     reduction.
-//  4. Near e = 1 and near perihelion the two terms of E - e sin E (or
-//     e sinh F - F) cancel: for e = 1 - 1e-9 the plain form leaves only about
-//     seven digits of the anomaly. Both equations are therefore evaluated as
-//     (1 - e) E + e (E - sin E) and (e - 1) sinh F + (sinh F - F), with the
-//     brackets by their series for small arguments (1 - e and e - 1 are exact
-//     for e near 1); the anomaly then keeps nearly full precision on every
-//     orbit.
-//  5. Both solvers are Newton iterations kept inside a bracket of the root
-//     (a step that leaves it is replaced by the bracket's midpoint), started
-//     to the right of the root where the iteration decreases monotonically,
-//     and stopped when the correction is at most 1e-15 max(1, |x|), or after
-//     200 iterations with the last iterate. The anomaly then satisfies
-//     Kepler's equation far inside 1e-9 for every orbit and time of the
-//     accepted inputs.
-//  6. Parabola: Barker's cubic s^3 + 3s = B, s = tan(V/2), by Newton's
-//     iteration from s = 0 until two iterates differ by less than 1e-9, at
-//     most 200 times. After the first step the iterate lies above the single
-//     real root and decreases onto it (the cubic is convex for s > 0, and odd).
-//  7. Times of the accepted years stay below about 1e7 days, so |B| stays
-//     below about 1e18 and the cubic's iteration below about 70 steps.
-//  8. T = 0 gives V = 0 on every conic. A negative anomaly is brought into
-//     range by adding 2pi; one closer to 0 than half a unit of the last bit
-//     of 2pi (4.4e-16 radians, a moment just before perihelion) comes back as
-//     2pi itself.
-
 namespace {
 
 // Largest number of iterations of each solver below. The safeguarded Newton
@@ -174,6 +129,54 @@ double hyperbolicAnomaly(double e, double m) {
 
 }  // namespace
 
+// TRUEANOM - true anomaly reached by a body on a conic at a given time.
+//
+// Given:    Q  perihelion distance q [AU], q > 0
+//           E  eccentricity e, 0 <= e
+//           T  time from the perihelion passage [days], negative before it
+// Returned: V  true anomaly [radians], 0 <= V <= 2pi (note 8)
+// Notes:
+//  1. The orbit is parabolic when |e - 1| < 1e-9, elliptic for e <= 1
+//     otherwise and hyperbolic for e > 1; the mean motion is k/(a sqrt a)
+//     with a = q/|1 - e| and M = n T is the mean anomaly.
+//  2. Ellipse: M is first reduced into -pi..pi by the remainder of a
+//     division by 2pi, which is exact (the true anomaly does not change; the
+//     double 2pi differs from 2pi by 2.4e-16, which shifts the angle of a
+//     time N periods from perihelion by N 2.4e-16 radians, less than one unit
+//     of the last bit of M itself). Kepler's equation
+//     E - e sin E = M is odd in E and M: it is solved for |M| and the sign
+//     is given back. When the eccentric anomaly comes within 1e-9 of +-pi
+//     the body is at aphelion and V = pi exactly.
+//  3. Hyperbola: e sinh F - F = M, odd as well, is solved for |M| without any
+//     reduction.
+//  4. Near e = 1 and near perihelion the two terms of E - e sin E (or
+//     e sinh F - F) cancel: for e = 1 - 1e-9 the plain form leaves only about
+//     seven digits of the anomaly. Both equations are therefore evaluated as
+//     (1 - e) E + e (E - sin E) and (e - 1) sinh F + (sinh F - F), with the
+//     brackets by their series for small arguments (1 - e and e - 1 are exact
+//     for e near 1); the anomaly then keeps nearly full precision on every
+//     orbit.
+//  5. Both solvers are Newton iterations kept inside a bracket of the root
+//     (a step that leaves it is replaced by the bracket's midpoint), started
+//     to the right of the root where the iteration decreases monotonically,
+//     and stopped when the correction is at most 1e-15 max(1, |x|), or after
+//     200 iterations with the last iterate. The anomaly then satisfies
+//     Kepler's equation far inside 1e-9 for every orbit and time of the
+//     accepted inputs.
+//  6. Parabola: Barker's cubic s^3 + 3s = B, s = tan(V/2), by Newton's
+//     iteration from s = 0 until two iterates differ by less than 1e-9, at
+//     most 200 times. After the first step the iterate lies above the single
+//     real root and decreases onto it (the cubic is convex for s > 0, and odd).
+//  7. Times of the accepted years stay below about 1e7 days, so |B| stays
+//     below about 1e18 and the cubic's iteration below about 70 steps.
+//  8. T = 0 gives V = 0 on every conic. A negative anomaly is brought into
+//     range by adding 2pi; one closer to 0 than half a unit of the last bit
+//     of 2pi (4.4e-16 radians, a moment just before perihelion) comes back as
+//     2pi itself.
+// Reference:
+//     Danby, J. M. A. 1988, Fundamentals of Celestial Mechanics, 2nd ed.,
+//     Willmann-Bell: Kepler's equation and its hyperbolic form, and
+//     Barker's equation of parabolic motion, as in PERITIME.
 void TRUEANOM(double Q, double E, double T, double& V) {
   const double PI = pi();
   const double TWOPI = 2.0 * PI;

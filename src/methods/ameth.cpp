@@ -8,48 +8,6 @@
 
 namespace shower {
 
-// AMETH - method A: the stream orbit obtained by turning the parent's orbital
-// plane about its line of apsides until a node lies at the Earth's distance.
-//
-// Given:    TBEG, TEND  start of the year of investigation and of the next
-//                       year [Julian centuries from J2000.0]
-//           EB          parent orbit: q [AU], e, omega, Omega, i [degrees];
-//                       EB(6) is not read
-// Returned: GEOPOS, GEOPRE  geocentric data of the post- and pre-perihelion
-//                       arcs: solar longitude [degrees], radiant alpha, delta
-//                       [degrees, equinox 2000.0], Vg, Vh [km/s], time of the
-//                       maximum [Julian centuries from J2000.0]
-//           ORBPOS, ORBPRE  fitted orbits: q, e (the parent's), omega',
-//                       Omega', i' [degrees]; element 6 is never written
-//           DPOS, DPRE  D-discriminant of the fitted orbit against the parent,
-//                       or NOT_APPLICABLE
-// Notes:
-//  1. The fitted orbit keeps q, e and the perihelion direction P of the
-//     parent. The node on the post-perihelion arc lies at the true anomaly v
-//     at which the parent's conic reaches the distance r, the node on the
-//     pre-perihelion arc at 2pi - v. Of the two planes through P that satisfy
-//     sin(omega') sin(i') = Pz (inclinations i' and pi - i'), the one with the
-//     smaller D stays; the first (i' <= 90 degrees) wins a tie.
-//  2. r starts as the first Earth distance of the year that the conic
-//     reaches; each iteration places the node for r, finds the Earth's passage
-//     of its longitude (the search restarts its best difference before the
-//     fine pass) and takes the Earth's distance R then; the arc is complete
-//     when |R - r| < 0.0001 AU, otherwise r = R and the node is placed again.
-//     r and c go on from the post- to the pre-perihelion arc.
-//  3. Not applicable (both arcs): e < 1e-12; e <= 0.999 with q >= 1.1 AU or
-//     an aphelion distance of 0.9 AU or less; a conic that reaches no Earth
-//     distance of the year. Not applicable (that arc alone): the true anomaly
-//     rule finds |c| > 1.000000001; a plane through P with a node at v does
-//     not exist (sin(omega') too small, |Pz/sin(omega')| > 1 + 1e-10, or a
-//     plane with i' = 90 degrees and cos(omega') = 0); R outside the parent's
-//     range of distances (|c| > 1); 1000 node-passage searches without
-//     convergence. An arc that is not applicable keeps in GEO and ORB what
-//     its last iteration left there.
-//  4. omega' of 360 degrees (v = 0 with the node ascending) is not reduced.
-//  5. Consistency tests (ConsistencyFailure): |P| differing from 1 by more
-//     than 1e-12, sin^2 + cos^2 of omega' or of the fitted node differing
-//     from 1 by more than 1e-12.
-
 namespace {
 
 // Node-passage searches allowed per arc; near-circular parents can settle
@@ -203,6 +161,47 @@ void aArc(bool post, double TBEG, double TEND, const Orbit& EB, double Px, doubl
 
 }  // namespace
 
+// AMETH - method A: the stream orbit obtained by turning the parent's orbital
+// plane about its line of apsides until a node lies at the Earth's distance.
+//
+// Given:    TBEG, TEND  start of the year of investigation and of the next
+//                       year [Julian centuries from J2000.0]
+//           EB          parent orbit: q [AU], e, omega, Omega, i [degrees];
+//                       EB(6) is not read
+// Returned: GEOPOS, GEOPRE  geocentric data of the post- and pre-perihelion
+//                       arcs: solar longitude [degrees], radiant alpha, delta
+//                       [degrees, equinox 2000.0], Vg, Vh [km/s], time of the
+//                       maximum [Julian centuries from J2000.0]
+//           ORBPOS, ORBPRE  fitted orbits: q, e (the parent's), omega',
+//                       Omega', i' [degrees]; element 6 is never written
+//           DPOS, DPRE  D-discriminant of the fitted orbit against the parent,
+//                       or NOT_APPLICABLE
+// Notes:
+//  1. The fitted orbit keeps q, e and the perihelion direction P of the
+//     parent. The node on the post-perihelion arc lies at the true anomaly v
+//     at which the parent's conic reaches the distance r, the node on the
+//     pre-perihelion arc at 2pi - v. Of the two planes through P that satisfy
+//     sin(omega') sin(i') = Pz (inclinations i' and pi - i'), the one with the
+//     smaller D stays; the first (i' <= 90 degrees) wins a tie.
+//  2. r starts as the first Earth distance of the year that the conic
+//     reaches; each iteration places the node for r, finds the Earth's passage
+//     of its longitude (the search restarts its best difference before the
+//     fine pass) and takes the Earth's distance R then; the arc is complete
+//     when |R - r| < 0.0001 AU, otherwise r = R and the node is placed again.
+//     r and c go on from the post- to the pre-perihelion arc.
+//  3. Not applicable (both arcs): e < 1e-12; e <= 0.999 with q >= 1.1 AU or
+//     an aphelion distance of 0.9 AU or less; a conic that reaches no Earth
+//     distance of the year. Not applicable (that arc alone): the true anomaly
+//     rule finds |c| > 1.000000001; a plane through P with a node at v does
+//     not exist (sin(omega') too small, |Pz/sin(omega')| > 1 + 1e-10, or a
+//     plane with i' = 90 degrees and cos(omega') = 0); R outside the parent's
+//     range of distances (|c| > 1); 1000 node-passage searches without
+//     convergence. An arc that is not applicable keeps in GEO and ORB what
+//     its last iteration left there.
+//  4. omega' of 360 degrees (v = 0 with the node ascending) is not reduced.
+//  5. Consistency tests (ConsistencyFailure): |P| differing from 1 by more
+//     than 1e-12, sin^2 + cos^2 of omega' or of the fitted node differing
+//     from 1 by more than 1e-12.
 void AMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
            Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year) {
   const double DEG = degree();

@@ -8,34 +8,6 @@
 
 namespace shower {
 
-// BMETH - method B: stream orbit fitted by perihelion distance and
-// eccentricity together.
-//
-// Given:    TBEG, TEND  start of the year of investigation and of the next
-//                       year [Julian centuries from J2000.0]
-//           EB          parent orbit: q [AU], e, omega, Omega, i [degrees],
-//                       time of perihelion (not used)
-// Returned: GEOPOS, ORBPOS, DPOS  post-perihelion arc: solar longitude,
-//                       radiant, speeds and time of the maximum; fitted orbit;
-//                       D, the distance from the parent in the (q, e) plane
-//           GEOPRE, ORBPRE, DPRE  the same for the pre-perihelion arc
-// Notes:
-//  1. The fitted orbit keeps omega, Omega and i (ORB(3..5) of both arcs on
-//     entry), so the node keeps its true anomaly VN. Every orbit with
-//     q' = (1 + e' cos VN) R/(e' + 1) has its node at the Earth's distance R;
-//     the one nearest to (q, e) is found by a coarse scan of e' (0 to 4.9 in
-//     steps of 0.1) and a fine scan (steps of 0.0001, 0.2 either side of the
-//     coarse result, not below 0). e' is advanced by repeated addition.
-//  2. Of two equal distances the smaller e' stays. Hyperbolic fits (e' up to
-//     5.1) and negative q' are accepted. A negative q' (node beyond the
-//     asymptote, e' > 1) describes the far branch of a hyperbola: its
-//     vis-viva radicand is negative and RADIANT returns speeds and a radiant
-//     that are not numbers, with a finite D.
-//  3. D is the D-discriminant of two orbits that share omega, Omega and i.
-//  4. Not applicable (D = 9.99e+98) only for a node at true anomaly 180
-//     degrees on a parabola or hyperbola; GEO and ORB(1..2) of that arc are
-//     then untouched. ORB(6) is never written.
-
 namespace {
 
 // One trial of the eccentricity scans: the orbit with eccentricity ep whose
@@ -92,6 +64,33 @@ void bArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
 
 }  // namespace
 
+// BMETH - method B: stream orbit fitted by perihelion distance and
+// eccentricity together.
+//
+// Given:    TBEG, TEND  start of the year of investigation and of the next
+//                       year [Julian centuries from J2000.0]
+//           EB          parent orbit: q [AU], e, omega, Omega, i [degrees],
+//                       time of perihelion (not used)
+// Returned: GEOPOS, ORBPOS, DPOS  post-perihelion arc: solar longitude,
+//                       radiant, speeds and time of the maximum; fitted orbit;
+//                       D, the distance from the parent in the (q, e) plane
+//           GEOPRE, ORBPRE, DPRE  the same for the pre-perihelion arc
+// Notes:
+//  1. The fitted orbit keeps omega, Omega and i (ORB(3..5) of both arcs on
+//     entry), so the node keeps its true anomaly VN. Every orbit with
+//     q' = (1 + e' cos VN) R/(e' + 1) has its node at the Earth's distance R;
+//     the one nearest to (q, e) is found by a coarse scan of e' (0 to 4.9 in
+//     steps of 0.1) and a fine scan (steps of 0.0001, 0.2 either side of the
+//     coarse result, not below 0). e' is advanced by repeated addition.
+//  2. Of two equal distances the smaller e' stays. Hyperbolic fits (e' up to
+//     5.1) and negative q' are accepted. A negative q' (node beyond the
+//     asymptote, e' > 1) describes the far branch of a hyperbola: its
+//     vis-viva radicand is negative and RADIANT returns speeds and a radiant
+//     that are not numbers, with a finite D.
+//  3. D is the D-discriminant of two orbits that share omega, Omega and i.
+//  4. Not applicable (D = 9.99e+98) only for a node at true anomaly 180
+//     degrees on a parabola or hyperbola; GEO and ORB(1..2) of that arc are
+//     then untouched. ORB(6) is never written.
 void BMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
            Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year) {
   for (int k = orb::PERI; k <= orb::INCL; ++k) ORBPOS[k] = EB[k];

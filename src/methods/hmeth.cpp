@@ -8,48 +8,6 @@
 
 namespace shower {
 
-// HMETH - method H: the stream orbit obtained by turning the parent orbit, as
-// a rigid body, until its point at the Earth's distance lies in the ecliptic.
-//
-// Given:    TBEG, TEND  start of the year of investigation and of the next
-//                       year [Julian centuries from J2000.0]
-//           EB          parent orbit: q [AU], e, omega, Omega, i [degrees];
-//                       EB(6) is not read
-// Returned: GEOPOS, GEOPRE  geocentric data of the post- and pre-perihelion
-//                       arcs: solar longitude [degrees], radiant alpha, delta
-//                       [degrees, equinox 2000.0], Vg, Vh [km/s], time of the
-//                       maximum [Julian centuries from J2000.0]
-//           ORBPOS, ORBPRE  fitted orbits: q, e (the parent's), omega',
-//                       Omega', i' [degrees]; element 6 is never written
-//           DPOS, DPRE  D-discriminant of the fitted orbit against the parent,
-//                       or NOT_APPLICABLE
-// Notes:
-//  1. The point of the parent orbit at true anomaly v (post-perihelion arc)
-//     or 2pi - v (pre-perihelion arc), where the conic reaches the distance
-//     r, keeps its longitude, distance and true anomaly and becomes a node of
-//     the fitted orbit: the ascending node when its argument of latitude U
-//     lies within 90 degrees of the parent's ascending node (U = 90 degrees
-//     included), the descending node otherwise (U = 270 degrees included).
-//     The rotation is about the ecliptic line through the Sun at right angles
-//     to the point's longitude, so sin(i') = sin(i) |cos(delta)|, delta the
-//     point's longitude counted from the parent's node, and i' stays on the
-//     parent's side of 90 degrees (i = 90 degrees keeps i' as found).
-//  2. r starts as the first Earth distance of the year that the conic
-//     reaches; each iteration places the point for r, finds the Earth's
-//     passage of its longitude (the search keeps its best difference into the
-//     fine pass) and takes the Earth's distance R then; the arc is complete
-//     when |R - r| < 0.0001 AU, otherwise r = R. r and c go on from the post-
-//     to the pre-perihelion arc.
-//  3. Not applicable, always both arcs, even when the post-perihelion arc was
-//     completed: e < 1e-12 (a circle meets no distance but its own, and c
-//     would divide by e); a conic that reaches no Earth distance of the year;
-//     a distance R beyond the conic's reach (|c| > 1.000000001) after any
-//     search; 1000 node-passage searches on one arc without convergence.
-//     GEO and ORB then keep what the computation left there.
-//  4. omega' of 360 degrees (v = 0 with the node ascending) is not reduced.
-//  5. Consistency test (ConsistencyFailure): |cos(delta) sin(i)| above
-//     1 + 1e-10.
-
 namespace {
 
 // Node-passage searches allowed per arc; near-circular parents can settle
@@ -133,6 +91,47 @@ bool hArc(bool post, double TBEG, double TEND, const Orbit& EB, double& r, doubl
 
 }  // namespace
 
+// HMETH - method H: the stream orbit obtained by turning the parent orbit, as
+// a rigid body, until its point at the Earth's distance lies in the ecliptic.
+//
+// Given:    TBEG, TEND  start of the year of investigation and of the next
+//                       year [Julian centuries from J2000.0]
+//           EB          parent orbit: q [AU], e, omega, Omega, i [degrees];
+//                       EB(6) is not read
+// Returned: GEOPOS, GEOPRE  geocentric data of the post- and pre-perihelion
+//                       arcs: solar longitude [degrees], radiant alpha, delta
+//                       [degrees, equinox 2000.0], Vg, Vh [km/s], time of the
+//                       maximum [Julian centuries from J2000.0]
+//           ORBPOS, ORBPRE  fitted orbits: q, e (the parent's), omega',
+//                       Omega', i' [degrees]; element 6 is never written
+//           DPOS, DPRE  D-discriminant of the fitted orbit against the parent,
+//                       or NOT_APPLICABLE
+// Notes:
+//  1. The point of the parent orbit at true anomaly v (post-perihelion arc)
+//     or 2pi - v (pre-perihelion arc), where the conic reaches the distance
+//     r, keeps its longitude, distance and true anomaly and becomes a node of
+//     the fitted orbit: the ascending node when its argument of latitude U
+//     lies within 90 degrees of the parent's ascending node (U = 90 degrees
+//     included), the descending node otherwise (U = 270 degrees included).
+//     The rotation is about the ecliptic line through the Sun at right angles
+//     to the point's longitude, so sin(i') = sin(i) |cos(delta)|, delta the
+//     point's longitude counted from the parent's node, and i' stays on the
+//     parent's side of 90 degrees (i = 90 degrees keeps i' as found).
+//  2. r starts as the first Earth distance of the year that the conic
+//     reaches; each iteration places the point for r, finds the Earth's
+//     passage of its longitude (the search keeps its best difference into the
+//     fine pass) and takes the Earth's distance R then; the arc is complete
+//     when |R - r| < 0.0001 AU, otherwise r = R. r and c go on from the post-
+//     to the pre-perihelion arc.
+//  3. Not applicable, always both arcs, even when the post-perihelion arc was
+//     completed: e < 1e-12 (a circle meets no distance but its own, and c
+//     would divide by e); a conic that reaches no Earth distance of the year;
+//     a distance R beyond the conic's reach (|c| > 1.000000001) after any
+//     search; 1000 node-passage searches on one arc without convergence.
+//     GEO and ORB then keep what the computation left there.
+//  4. omega' of 360 degrees (v = 0 with the node ascending) is not reduced.
+//  5. Consistency test (ConsistencyFailure): |cos(delta) sin(i)| above
+//     1 + 1e-10.
 void HMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
            Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year) {
   const double q = EB[orb::Q];

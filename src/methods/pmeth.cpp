@@ -8,53 +8,6 @@
 
 namespace shower {
 
-// PMETH - method P: stream orbit through the Earth's position at the moment
-// of the arc's nearest approach to the Earth's orbit.
-//
-// Given:    APPPOS, APPPRE  approach records of the post- and pre-perihelion
-//                       arcs from APPROACH: 1 time T* [Julian centuries from
-//                       J2000.0], 2 minimum distance [AU], 5 true anomaly V*
-//                       of the arc's nearest point [degrees]
-//           EB          parent orbit: q [AU], e, omega, Omega, i [degrees]
-// Returned: GEOPOS, ORBPOS, DPOS  post-perihelion arc: solar longitude,
-//                       radiant, speeds and time of the maximum (T*); fitted
-//                       orbit; D-discriminant against the parent
-//           GEOPRE, ORBPRE, DPRE  the same for the pre-perihelion arc
-// Notes:
-//  1. The fitted orbit passes through the Earth's position at T*, moving in
-//     the direction in which the parent moves at V* (its angle HFI between
-//     the reversed velocity and the radius vector), with the parent's
-//     vis-viva speed at rs, the Earth's distance RE held within the parent's
-//     range of distances: rs = q when RE < q, the aphelion distance when the
-//     Earth lies beyond it (e < 0.9999999). The plane comes from the angular
-//     momentum of that position and velocity; a' from the vis-viva speed at
-//     RE; e' from a' and the parent's HFI.
-//  2. Not applicable (D = 9.99e+98, GEO and ORB untouched): minimum distance
-//     above APPROACH_MAX = 100 AU (NO_APPROACH among them), or a nearest
-//     point that has moved through the perihelion into the other arc (V* < 0
-//     on the post-perihelion arc, V* > 360 on the pre-perihelion arc).
-//     Exactly 0, 360 and 100 AU are applicable.
-//  3. Not applicable after the Earth's state is recorded (GEO(1) then holds
-//     the Earth's heliocentric longitude, GEO(6) = T*, ORB untouched): an
-//     angular momentum of exactly 0, the velocity along the Earth's radius
-//     vector, where the fitted orbit has no plane.
-//  4. A fitted plane in the ecliptic (hxy = 0) has no node: Omega' = 0, so the
-//     argument of latitude u' is measured from the equinox. A radicand of e'
-//     below 0 (rounding, where the fitted orbit is circular) counts as 0; a
-//     fitted e' of 0 puts the Earth at v' = 0, the fitted perihelion, before
-//     the rule that turns v' into 2pi - v' when the parent moves towards the
-//     Sun. With |cos i'| < 1e-9 the sine of u' is Z/RE over sin i', or 0 if
-//     sin i' is 0.
-//  5. A radicand of the speed below 0 (the Earth beyond the aphelion of an
-//     ellipse with e >= 0.9999999, where the aphelion does not bound rs) is
-//     not guarded: the arc then carries NaN, shown as asterisks.
-//  6. Consistency checks on the parent's direction of motion, each ending
-//     the run with its message: sin^2 HFI + cos^2 HFI differing from 1 by
-//     more than 1e-12; sin HFI below -1e-12 (V* beyond the asymptote of a
-//     hyperbola). The post-perihelion arc is complete when a check of the
-//     pre-perihelion arc fails.
-//  7. ORB(6) is never written.
-
 namespace {
 
 // One arc of method P.
@@ -192,6 +145,52 @@ void pArc(const Approach& A, const Orbit& EB, bool post, double cn, double sn, d
 
 }  // namespace
 
+// PMETH - method P: stream orbit through the Earth's position at the moment
+// of the arc's nearest approach to the Earth's orbit.
+//
+// Given:    APPPOS, APPPRE  approach records of the post- and pre-perihelion
+//                       arcs from APPROACH: 1 time T* [Julian centuries from
+//                       J2000.0], 2 minimum distance [AU], 5 true anomaly V*
+//                       of the arc's nearest point [degrees]
+//           EB          parent orbit: q [AU], e, omega, Omega, i [degrees]
+// Returned: GEOPOS, ORBPOS, DPOS  post-perihelion arc: solar longitude,
+//                       radiant, speeds and time of the maximum (T*); fitted
+//                       orbit; D-discriminant against the parent
+//           GEOPRE, ORBPRE, DPRE  the same for the pre-perihelion arc
+// Notes:
+//  1. The fitted orbit passes through the Earth's position at T*, moving in
+//     the direction in which the parent moves at V* (its angle HFI between
+//     the reversed velocity and the radius vector), with the parent's
+//     vis-viva speed at rs, the Earth's distance RE held within the parent's
+//     range of distances: rs = q when RE < q, the aphelion distance when the
+//     Earth lies beyond it (e < 0.9999999). The plane comes from the angular
+//     momentum of that position and velocity; a' from the vis-viva speed at
+//     RE; e' from a' and the parent's HFI.
+//  2. Not applicable (D = 9.99e+98, GEO and ORB untouched): minimum distance
+//     above APPROACH_MAX = 100 AU (NO_APPROACH among them), or a nearest
+//     point that has moved through the perihelion into the other arc (V* < 0
+//     on the post-perihelion arc, V* > 360 on the pre-perihelion arc).
+//     Exactly 0, 360 and 100 AU are applicable.
+//  3. Not applicable after the Earth's state is recorded (GEO(1) then holds
+//     the Earth's heliocentric longitude, GEO(6) = T*, ORB untouched): an
+//     angular momentum of exactly 0, the velocity along the Earth's radius
+//     vector, where the fitted orbit has no plane.
+//  4. A fitted plane in the ecliptic (hxy = 0) has no node: Omega' = 0, so the
+//     argument of latitude u' is measured from the equinox. A radicand of e'
+//     below 0 (rounding, where the fitted orbit is circular) counts as 0; a
+//     fitted e' of 0 puts the Earth at v' = 0, the fitted perihelion, before
+//     the rule that turns v' into 2pi - v' when the parent moves towards the
+//     Sun. With |cos i'| < 1e-9 the sine of u' is Z/RE over sin i', or 0 if
+//     sin i' is 0.
+//  5. A radicand of the speed below 0 (the Earth beyond the aphelion of an
+//     ellipse with e >= 0.9999999, where the aphelion does not bound rs) is
+//     not guarded: the arc then carries NaN, shown as asterisks.
+//  6. Consistency checks on the parent's direction of motion, each ending
+//     the run with its message: sin^2 HFI + cos^2 HFI differing from 1 by
+//     more than 1e-12; sin HFI below -1e-12 (V* beyond the asymptote of a
+//     hyperbola). The post-perihelion arc is complete when a check of the
+//     pre-perihelion arc fails.
+//  7. ORB(6) is never written.
 void PMETH(const Approach& APPPOS, const Approach& APPPRE, const Orbit& EB, Geo& GEOPOS,
            Orbit& ORBPOS, double& DPOS, Geo& GEOPRE, Orbit& ORBPRE, double& DPRE) {
   const double RAD = degree();

@@ -31,6 +31,12 @@ namespace shower {
 //     magnitude for real orbits; 1.0000001 or more throws
 //     ConsistencyFailure. A magnitude from 1 up to that gives a correction of
 //     exactly +-pi.
+// Reference:
+//     Southworth, R. B. & Hawkins, G. S. 1963, Statistics of meteor streams,
+//     Smithsonian Contributions to Astrophysics 7, 261: the D-criterion of
+//     orbital similarity, D^2 = (q1 - q2)^2 + (e1 - e2)^2 + (2 sin(I/2))^2
+//     + ((e1 + e2) sin(PI/2))^2, PI the difference of the arguments of
+//     perihelion corrected by 2 arcsin(ARGS) for the mutual node.
 void DCRIT(const Orbit& O1, const Orbit& O2, double& D) {
   const double PI = pi();
   const double r = degree();

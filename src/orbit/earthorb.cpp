@@ -70,6 +70,12 @@ double repeatedAdd(double x, double c, Cond cond) {
 //     power of e, which is ample for e = 0.0167.
 //  4. For every epoch of the years -9999 to 9999 the auxiliary elements stay
 //     far below 1: no root of a negative number, no division by zero.
+// Reference:
+//     Bretagnon, P. 1982, Theorie du mouvement de l'ensemble des planetes.
+//     Solution VSOP82, Astron. Astrophys. 114, 278: the mean elements of the
+//     Earth-Moon barycentre referred to the ecliptic and equinox of J2000.0,
+//     in the variables a, L, k, h, q, p below (there in Julian millennia,
+//     here in centuries).
 void EARTHORB(double T, double& X, double& Y, double& Z, Elem& ELEM) {
   const double PI = pi();
   const double TWOPI = 2.0 * PI;

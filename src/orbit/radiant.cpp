@@ -6,6 +6,46 @@
 
 namespace shower {
 
+namespace {
+
+const char* const MSG_HFI = "  ERROR IN SUBROUTINE `RADIANT` (ABS(SIN**2(HFI) + COS**2(HFI)).GT.1)";
+const char* const MSG_VE = "  ERROR IN SUBROUTINE `RADIANT` (AV.NE.VE).";
+const char* const MSG_VH = "  ERROR IN SUBROUTINE `RADIANT` (AV.NE.VH).";
+const char* const MSG_VEZ = "  ERROR IN SUBROUTINE `RADIANT` (AVZ.NE.VEZ).";
+const char* const MSG_VHZ = "  ERROR IN SUBROUTINE `RADIANT` (AVZ.NE.VHZ).";
+const char* const MSG_A = "  ERROR IN SUBROUTINE `RADIANT` (SIN**2(A) + COS**2(A).GT.1).";
+
+// Angle HFI [radians, 0..pi] in the orbit plane from the direction opposite
+// to the velocity forward to the radius vector, on a conic of eccentricity e
+// at the true anomaly whose cosine and sine are cv and sv.
+double hfiOf(double e, double cv, double sv) {
+  double sinH, cosH;
+  hfiComponents(e, cv, sv, MSG_HFI, sinH, cosH);
+  return fullCircleAngle(sinH, cosH);
+}
+
+// Heliocentric velocity of a body moving at speed AV [AU/day] whose direction
+// opposite to the motion has argument of latitude w in the plane (node,
+// incl) [radians]: -AV P(w) in ecliptic coordinates, checked for its length
+// (msgEcliptic), turned into equatorial coordinates x, y, z with the
+// obliquity's cosine ce and sine se, and checked again (msgEquator).
+void equatorialVelocity(double AV, double w, double node, double incl, double ce, double se,
+                        const char* msgEcliptic, const char* msgEquator, double& x, double& y,
+                        double& z) {
+  double vx, vy, vz;
+  velocityInPlane(AV, w, std::cos(node), std::sin(node), std::cos(incl), std::sin(incl), vx, vy,
+                  vz);
+  const double VE = std::sqrt(vx * vx + vy * vy + vz * vz);
+  if (std::fabs(AV - VE) > 1e-12) throw ConsistencyFailure(msgEcliptic);
+  x = vx;
+  y = vy * ce - vz * se;
+  z = vy * se + vz * ce;
+  const double VH = std::sqrt(x * x + y * y + z * z);
+  if (std::fabs(AV - VH) > 1e-12) throw ConsistencyFailure(msgEquator);
+}
+
+}  // namespace
+
 // RADIANT - theoretical radiant and speeds of a meteoroid orbit at the Earth.
 //
 // Given:    ORB     meteoroid orbit: 1 q [AU], 2 e, 3 argument of perihelion,
@@ -47,47 +87,6 @@ namespace shower {
 //  7. Every check fails only on a difference above the tolerance, so values
 //     that are not numbers pass through: so it is on the far branch of a
 //     hyperbola (q < 0, e > 1), where 2/r - (1 - e)/q is negative.
-
-namespace {
-
-const char* const MSG_HFI = "  ERROR IN SUBROUTINE `RADIANT` (ABS(SIN**2(HFI) + COS**2(HFI)).GT.1)";
-const char* const MSG_VE = "  ERROR IN SUBROUTINE `RADIANT` (AV.NE.VE).";
-const char* const MSG_VH = "  ERROR IN SUBROUTINE `RADIANT` (AV.NE.VH).";
-const char* const MSG_VEZ = "  ERROR IN SUBROUTINE `RADIANT` (AVZ.NE.VEZ).";
-const char* const MSG_VHZ = "  ERROR IN SUBROUTINE `RADIANT` (AVZ.NE.VHZ).";
-const char* const MSG_A = "  ERROR IN SUBROUTINE `RADIANT` (SIN**2(A) + COS**2(A).GT.1).";
-
-// Angle HFI [radians, 0..pi] in the orbit plane from the direction opposite
-// to the velocity forward to the radius vector, on a conic of eccentricity e
-// at the true anomaly whose cosine and sine are cv and sv.
-double hfiOf(double e, double cv, double sv) {
-  double sinH, cosH;
-  hfiComponents(e, cv, sv, MSG_HFI, sinH, cosH);
-  return fullCircleAngle(sinH, cosH);
-}
-
-// Heliocentric velocity of a body moving at speed AV [AU/day] whose direction
-// opposite to the motion has argument of latitude w in the plane (node,
-// incl) [radians]: -AV P(w) in ecliptic coordinates, checked for its length
-// (msgEcliptic), turned into equatorial coordinates x, y, z with the
-// obliquity's cosine ce and sine se, and checked again (msgEquator).
-void equatorialVelocity(double AV, double w, double node, double incl, double ce, double se,
-                        const char* msgEcliptic, const char* msgEquator, double& x, double& y,
-                        double& z) {
-  double vx, vy, vz;
-  velocityInPlane(AV, w, std::cos(node), std::sin(node), std::cos(incl), std::sin(incl), vx, vy,
-                  vz);
-  const double VE = std::sqrt(vx * vx + vy * vy + vz * vz);
-  if (std::fabs(AV - VE) > 1e-12) throw ConsistencyFailure(msgEcliptic);
-  x = vx;
-  y = vy * ce - vz * se;
-  z = vy * se + vz * ce;
-  const double VH = std::sqrt(x * x + y * y + z * z);
-  if (std::fabs(AV - VH) > 1e-12) throw ConsistencyFailure(msgEquator);
-}
-
-}  // namespace
-
 void RADIANT(const Orbit& ORB, double VNODE, const Earth& EARTH, double VEARTH, Geo& GEO) {
   const double PI = pi();
   const double RAD = degree();
