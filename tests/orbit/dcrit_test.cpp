@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 
 #include "../support/kepler.hpp"
+#include "../support/largest_error.hpp"
 #include "failure.hpp"
 #include "orbit/orbit.hpp"
 #include "records.hpp"
@@ -125,7 +127,7 @@ TEST(Dcrit, ExchangingTheOrbitsGivesTheSameD) {
 TEST(Dcrit, AgreesWithTheVectorGeometryOfThePlanes) {
   std::mt19937 gen(11);
   std::uniform_real_distribution<double> u(0.0, 1.0);
-  double worstDai = 0.0, worstD = 0.0;
+  support::LargestError worstDai, worstD;
   int used = 0;
   for (int n = 0; n < 20000; ++n) {
     const Orbit a = {3 * u(gen), 2 * u(gen), 360 * u(gen), 360 * u(gen), 180 * u(gen), 0};
@@ -137,13 +139,14 @@ TEST(Dcrit, AgreesWithTheVectorGeometryOfThePlanes) {
     const Orbit cb = {1.0, 0.0, b[2], b[3], b[4], 0};
     const double D0 = dcrit(ca, cb);
     ++used;
-    if (D0 < 2.0) worstDai = std::max(worstDai, std::fabs(D0 * D0 - g.DAI));
-    worstD = std::max(worstD, std::fabs(dcrit(a, b) - g.D));
+    const std::string label = "pair " + std::to_string(n);
+    if (!(D0 >= 2.0)) worstDai.add(std::fabs(D0 * D0 - g.DAI), label);
+    worstD.add(std::fabs(dcrit(a, b) - g.D), label);
   }
   std::printf("DCRIT vs vectors over %d pairs: largest |DAI difference| %.3g, |D difference| %.3g\n",
-              used, worstDai, worstD);
-  EXPECT_LT(worstDai, 1e-12);
-  EXPECT_LT(worstD, 1e-9);
+              used, worstDai.value(), worstD.value());
+  EXPECT_LT(worstDai.value(), 1e-12);
+  EXPECT_LT(worstD.value(), 1e-9);
 }
 
 // Both tests can only fail for angles far outside the accepted ranges: the
