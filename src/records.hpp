@@ -33,7 +33,7 @@ inline constexpr int TMAX = 5;   // 6: time of the maximum [Julian centuries fro
 struct Approach : std::array<double, 6> {};
 namespace app {
 inline constexpr int T = 0;        // 1: moment T* of the nearest approach [Julian centuries from J2000.0]
-inline constexpr int MINDIST = 1;  // 2: minimum distance arc - Earth's orbit [AU]; NO_APPROACH when none recorded
+inline constexpr int MINDIST = 1;  // 2: minimum distance arc - Earth's orbit [AU], or NO_APPROACH
 inline constexpr int DIST = 2;     // 3: Earth - parent body distance at T* [AU]
 inline constexpr int DT = 3;       // 4: time since the body passed the arc's nearest point [days]
 inline constexpr int V = 4;        // 5: true anomaly of the arc's nearest point [degrees]

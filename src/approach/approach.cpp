@@ -103,8 +103,7 @@ bool rowIsIdle(const EarthGrid& G, double x, double y, double z, double D2MIN) {
   const double fy = std::max(std::fabs(y - G.Ylo), std::fabs(y - G.Yhi));
   const double fz = std::max(std::fabs(z - G.Zlo), std::fabs(z - G.Zhi));
   const double far2 = fx * fx + fy * fy + fz * fz;
-  return near2 > 1e-280 && near2 * (1.0 - 1e-12) >= D2MIN &&
-         far2 * (1.0 + 1e-12) <= APPROACH_MAX2;
+  return near2 > 1e-280 && near2 * (1.0 - 1e-12) >= D2MIN && far2 * (1.0 + 1e-12) <= APPROACH_MAX2;
 }
 
 // The parent orbit's plane and conic: p = q(1 + e) [AU], e, omega [degrees],

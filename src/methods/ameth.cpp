@@ -20,7 +20,7 @@ constexpr int MAXSEARCH = 1000;
 // perihelion direction. Returns with D = NOT_APPLICABLE when the arc is
 // abandoned.
 void aArc(bool post, double TBEG, double TEND, const Orbit& EB, double Px, double Py, double Pz,
-              double& r, double& c, Geo& GEO, Orbit& ORB, double& D, EarthYear* year) {
+          double& r, double& c, Geo& GEO, Orbit& ORB, double& D, EarthYear* year) {
   const double PI = pi();
   const double DEG = degree();
   const double TWOPI = 2.0 * PI;

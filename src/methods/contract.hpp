@@ -41,7 +41,7 @@ bool nodeAtInfinity(const Orbit& EB, bool post, double VN);
 // this year's grids, kept for the whole computation run (or null); the
 // results do not depend on it.
 void nodePassage(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, Geo& GEO,
-              EarthAtMax& EM, EarthYear* year = nullptr);
+                 EarthAtMax& EM, EarthYear* year = nullptr);
 
 // How methods Q, B and W begin an arc: the node of the arc (nodeOfArc), for
 // Q and B the node at infinity (atInfinityTest), and the node-passage search
@@ -49,7 +49,7 @@ void nodePassage(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, 
 // the node is at infinity, and then does nothing else; otherwise VN, the
 // node's true anomaly on the parent orbit [degrees], GEO(1), GEO(6) and EM.
 bool beginArc(double TBEG, double TEND, const Orbit& EB, bool post, bool atInfinityTest, Geo& GEO,
-             EarthAtMax& EM, double& VN, EarthYear* year);
+              EarthAtMax& EM, double& VN, EarthYear* year);
 
 // Turns the Earth's heliocentric longitude in GEO(1) [degrees] into the solar
 // longitude: GEO(1) - 180, plus 360 if negative.

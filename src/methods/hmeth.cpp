@@ -19,7 +19,7 @@ constexpr int MAXSEARCH = 1000;
 // those to start from, on return those the arc ended with. Returns false when
 // the arc cannot be completed (the caller then gives up both arcs).
 bool hArc(bool post, double TBEG, double TEND, const Orbit& EB, double& r, double& c, Geo& GEO,
-              Orbit& ORB, double& D, EarthYear* year) {
+          Orbit& ORB, double& D, EarthYear* year) {
   const double PI = pi();
   const double DEG = degree();
   const double TWOPI = 2.0 * PI;

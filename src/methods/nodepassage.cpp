@@ -35,7 +35,7 @@ namespace shower {
 //  6. When no evaluation is recorded (a longitude that is not a number), GEO
 //     and EM keep what they held and R is the semi-major axis held in EM.
 void nodePassage(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, Geo& GEO,
-              EarthAtMax& EM, EarthYear* year) {
+                 EarthAtMax& EM, EarthYear* year) {
   const double PI = pi();
   const double S0 = (TEND - TBEG) / 365.25;
   const bool cached = year != nullptr && year->covers(TBEG, TEND);
