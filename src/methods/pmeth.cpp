@@ -60,7 +60,7 @@ void pArc(const Approach& A, const Orbit& EB, bool post, double cn, double sn, d
     const double QA = q * (1.0 + e) / (1.0 - e);
     if (QA < RE) rs = QA;
   }
-  const double V = k * std::sqrt(2.0 / rs - (1.0 - e) / q);
+  const double V = visVivaSpeed(q, e, rs);
 
   // Velocity at the Earth's position, in the parent's direction of motion.
   const double w = (VSTAR + omega) * RAD - HFI;

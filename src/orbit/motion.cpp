@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "constants.hpp"
 #include "failure.hpp"
 #include "orbit/orbit.hpp"
 
@@ -28,6 +29,19 @@ void hfiComponents(double e, double cv, double sv, const char* message, double& 
   if (std::fabs(sinHFI * sinHFI + cosHFI * cosHFI - 1.0) > 1e-12) {
     throw ConsistencyFailure(message);
   }
+}
+
+// visVivaSpeed - heliocentric speed on a conic.
+//
+// Given:    q  perihelion distance [AU]
+//           e  eccentricity
+//           r  heliocentric distance [AU]
+// Returned: the vis-viva speed k sqrt(2/r - 1/a) [AU/day], with 1/a written
+//           (1 - e)/q so that parabolas and hyperbolas need no special case.
+//           Not a number where the radicand is negative (r beyond the
+//           aphelion of an ellipse, or the far branch of a hyperbola).
+double visVivaSpeed(double q, double e, double r) {
+  return GAUSS_K * std::sqrt(2.0 / r - (1.0 - e) / q);
 }
 
 // planeDirection - unit vector of a direction in an orbit plane.

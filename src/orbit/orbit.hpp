@@ -45,6 +45,10 @@ void EARTHORB(double T, double& X, double& Y, double& Z, Elem& ELEM);
 void hfiComponents(double e, double cv, double sv, const char* message, double& sinHFI,
                    double& cosHFI);
 
+// Vis-viva speed k sqrt(2/r - (1 - e)/q) [AU/day] at the distance r [AU] on
+// the conic of perihelion distance q [AU] and eccentricity e.
+double visVivaSpeed(double q, double e, double r);
+
 // Unit vector (px, py, pz), heliocentric ecliptic, of the direction with
 // argument of latitude w [radians] in the orbit plane whose node and
 // inclination have the cosines and sines cn, sn and ci, si.

@@ -107,7 +107,7 @@ void RADIANT(const Orbit& ORB, double VNODE, const Earth& EARTH, double VEARTH, 
   const double HFI = hfiOf(e, cv, sv);
   const double u = om + v;
   const double w = u - HFI;
-  const double AV = GAUSS_K * std::sqrt(2.0 / r - (1.0 - e) / q);
+  const double AV = visVivaSpeed(q, e, r);
   double x, y, z;
   equatorialVelocity(AV, w, node, incl, ce, se, MSG_VE, MSG_VH, x, y, z);
 
