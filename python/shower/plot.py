@@ -1,0 +1,342 @@
+"""Charts of predictions and scans (matplotlib).
+
+Each function draws into the axes `ax` when one is given, else into a new
+figure, and returns the figure.
+
+- radiants(prediction, observed=None): the sky chart of the predicted radiants;
+- orbits(prediction): the parent's orbit, the fitted orbits of the best
+  methods and the Earth's orbit, projected on the ecliptic;
+- scan(frame): the radiants of a scan's records.
+"""
+
+import math
+
+import numpy as np
+
+from ._result import ARC_NAMES, ARCS
+
+__all__ = ["radiants", "orbits", "scan"]
+
+# Markers of the two arcs, on the sky chart and on the orbit chart.
+ARC_MARKERS = {"pre": "v", "post": "o"}
+# The arc's sign as the console writes it: -Q for the pre-perihelion arc, Q+
+# for the post-perihelion arc.
+_ARC_LABEL = {"pre": "-{}", "post": "{}+"}
+# D-discriminants are shown from 0 (the fitted orbit is the parent's) to 1
+# (far beyond any real association); larger values get the last colour.
+D_LIMIT = 1.0
+
+
+def _axes(ax, figsize):
+    import matplotlib.pyplot as plt
+
+    if ax is None:
+        fig, ax = plt.subplots(figsize=figsize, layout="constrained")
+    return ax.figure, ax
+
+
+def _sky_axes(ax):
+    """Right ascension increasing to the left, as the sky is seen from the
+    ground; the whole sky."""
+    ax.set_xlim(360.0, 0.0)
+    ax.set_ylim(-90.0, 90.0)
+    ax.set_xticks(np.arange(0.0, 361.0, 30.0))
+    ax.set_yticks(np.arange(-90.0, 91.0, 30.0))
+    ax.set_xlabel("right ascension α [°, equinox 2000.0]")
+    ax.set_ylabel("declination δ [°]")
+    ax.set_aspect("equal")
+    ax.grid(True, color="0.85", linewidth=0.6)
+
+
+def _groups(points, radius):
+    """Points closer than radius [degrees on the chart] to the first point of
+    a group join it, so that one label names them all."""
+    groups = []
+    for letter, x, y in points:
+        for g in groups:
+            if math.hypot(g["x"] - x, g["y"] - y) < radius:
+                g["letters"] += letter
+                break
+        else:
+            groups.append({"x": x, "y": y, "letters": letter})
+    return groups
+
+
+def _draw_radiants(ax, prediction, observed, group_radius, labelled):
+    """The radiants, the rings of the best methods and the observed radiant
+    on one pair of axes; returns the scatter of the last arc drawn."""
+    scatter = None
+    for name in ARCS:
+        arc = prediction.arc(name)
+        points = [(letter, o.prediction) for letter, o in arc.methods.items()
+                  if o.prediction is not None]
+        if not points:
+            continue
+        alpha = np.array([p.right_ascension for _, p in points])
+        delta = np.array([p.declination for _, p in points])
+        d = np.array([p.d for _, p in points])
+        scatter = ax.scatter(alpha, delta, c=d, cmap="viridis_r", vmin=0.0, vmax=D_LIMIT,
+                             marker=ARC_MARKERS[name], s=60, edgecolors="black",
+                             linewidths=0.5, zorder=3,
+                             label=f"{ARC_NAMES[name]} arc" if labelled else None,
+                             gid=f"radiants-{name}")
+        for g in _groups([(letter, p.right_ascension, p.declination) for letter, p in points],
+                         group_radius):
+            ax.annotate(_ARC_LABEL[name].format(g["letters"]), (g["x"], g["y"]),
+                        xytext=(9, 6 if name == "post" else -13), textcoords="offset points",
+                        fontsize=8, gid=f"label-{name}", annotation_clip=True)
+        if arc.best is not None:
+            best = arc[arc.best.method].prediction
+            ax.scatter([best.right_ascension], [best.declination], s=260, facecolors="none",
+                       edgecolors="crimson", linewidths=1.6, zorder=4,
+                       label=(f"best, {ARC_NAMES[name]}: {arc.best.method} (D {arc.best.d:.3f})"
+                              if labelled else None),
+                       gid=f"best-{name}")
+    if observed is not None:
+        ax.scatter([observed[0]], [observed[1]], marker="*", s=220, color="gold",
+                   edgecolors="black", linewidths=0.8, zorder=5,
+                   label=(f"observed (α {observed[0]:g}°, δ {observed[1]:+g}°)"
+                          if labelled else None),
+                   gid="observed")
+    return scatter
+
+
+# The window of the close-up around the observed radiant: 8 degrees of
+# declination either side, and as many degrees of arc in right ascension.
+ZOOM_HALF_HEIGHT = 8.0
+
+
+def _sky_fraction(alpha, delta):
+    """Axes fractions of a point of the sky chart (alpha falls rightwards)."""
+    return (360.0 - alpha) / 360.0, (delta + 90.0) / 180.0
+
+
+# Where a close-up may stand: lower left corners in axes fractions, inside
+# the frame far enough for the close-up's tick labels.
+ZOOM_CORNERS = ((0.07, 0.58), (0.64, 0.58), (0.07, 0.07), (0.64, 0.07))
+ZOOM_SIZE = (0.3, 0.36)
+
+
+def _zoom_corner(prediction, observed):
+    """The corner holding the fewest radiants (and not the observed one),
+    the one farthest from the observed radiant among equals."""
+    points = [_sky_fraction(o.prediction.right_ascension, o.prediction.declination)
+              for name in ARCS for o in prediction.arc(name).methods.values()
+              if o.prediction is not None]
+    ox, oy = _sky_fraction(*observed)
+    points.append((ox, oy))
+    margin = 0.05
+
+    def crowding(corner):
+        x0, y0 = corner
+        inside = sum(1 for x, y in points
+                     if x0 - margin <= x <= x0 + ZOOM_SIZE[0] + margin
+                     and y0 - margin <= y <= y0 + ZOOM_SIZE[1] + margin)
+        cx, cy = x0 + ZOOM_SIZE[0] / 2.0, y0 + ZOOM_SIZE[1] / 2.0
+        return inside, -math.hypot(cx - ox, cy - oy)
+
+    return min(ZOOM_CORNERS, key=crowding)
+
+
+def _zoom(ax, prediction, observed):
+    """A close-up of the sky around the observed radiant, in a corner of the
+    chart free of radiants."""
+    alpha, delta = observed
+    stretch = 1.0 / max(math.cos(math.radians(delta)), 0.2)
+    half_width = min(180.0, ZOOM_HALF_HEIGHT * stretch)
+    x0, y0 = _zoom_corner(prediction, observed)
+    inset = ax.inset_axes([x0, y0, ZOOM_SIZE[0], ZOOM_SIZE[1]], gid="zoom")
+    _draw_radiants(inset, prediction, observed, 0.3, False)
+    inset.set_xlim(alpha + half_width, alpha - half_width)
+    inset.set_ylim(delta - ZOOM_HALF_HEIGHT, delta + ZOOM_HALF_HEIGHT)
+    inset.set_aspect(stretch, adjustable="datalim")
+    inset.tick_params(labelsize=7)
+    inset.grid(True, color="0.85", linewidth=0.5)
+    inset.set_facecolor("white")
+    inset.set_title("close-up around the observed radiant", fontsize=7, pad=3)
+    # The window of the close-up, framed on the whole sky.
+    ax.indicate_inset((alpha - half_width, delta - ZOOM_HALF_HEIGHT, 2.0 * half_width,
+                       2.0 * ZOOM_HALF_HEIGHT), edgecolor="0.4")
+    return inset
+
+
+def radiants(prediction, observed=None, ax=None):
+    """Sky chart of the radiants (α, δ, equinox 2000.0) of every applicable
+    method of both arcs, coloured by D; the best method of each arc ringed;
+    the observed radiant, an (α, δ) pair in degrees, drawn as a star when
+    given, with a close-up of the sky around it. Each radiant is labelled with
+    its method as the console writes it (-B: method B, pre-perihelion arc; P+:
+    method P, post-perihelion arc); radiants within 3° of each other share one
+    label (0.3° in the close-up)."""
+    fig, ax = _axes(ax, (10.0, 5.9))
+    _sky_axes(ax)
+    scatter = _draw_radiants(ax, prediction, observed, 3.0, True)
+    if observed is not None:
+        _zoom(ax, prediction, observed)
+    if scatter is not None:
+        fig.colorbar(scatter, ax=ax, shrink=0.8, label="D-discriminant", extend="max")
+    ax.set_title(f"Predicted radiants, {prediction.year}")
+    ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.11), ncol=3, fontsize=8,
+              frameon=False)
+    return fig
+
+
+# The Earth's orbit at J2000.0 (mean elements of the Earth-Moon barycentre):
+# semi-major axis [AU], eccentricity, longitude of perihelion [degrees]. The
+# chart shows the orbit only; the predictions use the program's own Earth.
+EARTH_A = 1.00000261
+EARTH_E = 0.01671123
+EARTH_PERIHELION = 102.93768193
+
+
+def _earth_radius(longitude):
+    """The Earth's distance from the Sun [AU] at a heliocentric ecliptic
+    longitude [radians]."""
+    v = np.asarray(longitude) - math.radians(EARTH_PERIHELION)
+    return EARTH_A * (1.0 - EARTH_E * EARTH_E) / (1.0 + EARTH_E * np.cos(v))
+
+
+def _conic_points(q, e, peri, node, incl, count=721, extent=None):
+    """Heliocentric ecliptic x, y [AU] along a conic of perihelion distance
+    q, eccentricity e and angles [degrees]: the true anomaly runs over the
+    whole ellipse or, for a hyperbola or parabola, up to where r reaches
+    4 times extent."""
+    p = q * (1.0 + e)
+    if e < 1.0:
+        v = np.linspace(-math.pi, math.pi, count)
+    else:
+        r_max = 4.0 * (extent if extent is not None else 10.0)
+        # 1 + e cos v = p / r_max
+        limit = math.acos(max(-1.0, min(1.0, (p / r_max - 1.0) / e)))
+        v = np.linspace(-limit, limit, count)
+    r = p / (1.0 + e * np.cos(v))
+    return _ecliptic_xy(r, v, peri, node, incl)
+
+
+def _ecliptic_xy(r, v, peri, node, incl):
+    u = v + math.radians(peri)  # argument of latitude
+    om, i = math.radians(node), math.radians(incl)
+    x = r * (math.cos(om) * np.cos(u) - math.sin(om) * np.sin(u) * math.cos(i))
+    y = r * (math.sin(om) * np.cos(u) + math.cos(om) * np.sin(u) * math.cos(i))
+    return x, y
+
+
+def node_points(q, e, peri, node, incl):
+    """The ascending and descending nodes, each an (x, y) pair [AU], or None
+    where the node does not lie on the conic (beyond a hyperbola's
+    asymptote)."""
+    p = q * (1.0 + e)
+    nodes = []
+    for v in (-math.radians(peri), math.pi - math.radians(peri)):
+        denominator = 1.0 + e * math.cos(v)
+        if denominator <= 1e-12:
+            nodes.append(None)
+            continue
+        x, y = _ecliptic_xy(np.array([p / denominator]), np.array([v]), peri, node, incl)
+        nodes.append((float(x[0]), float(y[0])))
+    return nodes
+
+
+def _draw_nodes(ax, elements, color, extent):
+    ascending, descending = node_points(*elements)
+    for point, marker, label in ((ascending, "^", "ascending node"),
+                                 (descending, "v", "descending node")):
+        if point is None or max(abs(point[0]), abs(point[1])) > extent:
+            continue
+        ax.plot([point[0]], [point[1]], linestyle="none", marker=marker, markersize=7,
+                markerfacecolor=color, markeredgecolor="black", zorder=6, gid=f"node-{label}")
+
+
+def orbits(prediction, ax=None, extent=None):
+    """The parent's orbit, the fitted orbits of the best methods of both arcs
+    and the Earth's orbit projected on the ecliptic (x towards the equinox,
+    J2000.0) [AU], the ascending (▲) and descending (▼) nodes of each orbit
+    marked, and the Earth at each best method's predicted maximum. extent:
+    half the width of the chart [AU], by default enough for the perihelia
+    and the Earth's orbit."""
+    fig, ax = _axes(ax, (7.4, 7.0))
+    o = prediction.orbit
+    parent = (o.q, o.e, o.peri, o.node, o.incl)
+    best = []
+    for name in ARCS:
+        arc = prediction.arc(name)
+        if arc.best is not None:
+            best.append((name, arc.best, arc[arc.best.method].prediction))
+    if extent is None:
+        extent = max([1.6, 1.5 * o.q] + [1.5 * p.orbit.q for _, _, p in best])
+    ax.set_xlim(-extent, extent)
+    ax.set_ylim(-extent, extent)
+    ax.set_aspect("equal")
+    ax.set_xlabel("x [AU, ecliptic J2000.0, towards the equinox]")
+    ax.set_ylabel("y [AU]")
+    ax.grid(True, color="0.9", linewidth=0.6)
+
+    v = np.linspace(-math.pi, math.pi, 721)
+    ex, ey = _ecliptic_xy(_earth_radius(v + math.radians(EARTH_PERIHELION)), v,
+                          EARTH_PERIHELION, 0.0, 0.0)
+    ax.plot(ex, ey, color="tab:blue", linewidth=1.4, label="Earth's orbit", gid="earth")
+    ax.plot([0.0], [0.0], marker="o", color="orange", markersize=9, linestyle="none",
+            label="Sun", gid="sun")
+
+    x, y = _conic_points(*parent, extent=extent)
+    ax.plot(x, y, color="black", linewidth=1.6, label="parent's orbit", gid="parent")
+    _draw_nodes(ax, parent, "black", extent)
+    for marker, label in (("^", "ascending node"), ("v", "descending node")):
+        ax.plot([], [], linestyle="none", marker=marker, markersize=7, markerfacecolor="0.5",
+                markeredgecolor="black", label=label)
+
+    colors = {"pre": "tab:purple", "post": "tab:red"}
+    for name, b, p in best:
+        f = p.orbit
+        elements = (f.q, f.e, f.peri, f.node, f.incl)
+        x, y = _conic_points(*elements, extent=extent)
+        ax.plot(x, y, color=colors[name], linewidth=1.2, linestyle="--",
+                label=f"fitted, {ARC_NAMES[name]} arc: {b.method} (D {b.d:.3f})",
+                gid=f"fitted-{name}")
+        _draw_nodes(ax, elements, colors[name], extent)
+        # The Earth at the maximum: heliocentric longitude L + 180 degrees.
+        lon = math.radians(p.solar_longitude + 180.0)
+        r = _earth_radius(lon)
+        ax.plot([r * math.cos(lon)], [r * math.sin(lon)], marker="o", markersize=15,
+                linestyle="none", markerfacecolor="none", markeredgecolor=colors[name],
+                markeredgewidth=1.8, zorder=5,
+                label=f"Earth at the maximum, {ARC_NAMES[name]} (L {p.solar_longitude:.1f}°)",
+                gid=f"earth-at-maximum-{name}")
+    ax.set_title(f"Orbits projected on the ecliptic, {prediction.year}")
+    ax.legend(loc="upper left", fontsize=7, framealpha=0.9)
+    return fig
+
+
+def approach_sizes(min_dist):
+    """Marker areas [points²] of records by their minimum distance [AU]: 130
+    for an orbit through the Earth's, half that at 0.05 AU, 8 where no
+    approach is recorded."""
+    d = np.asarray(min_dist, dtype=float)
+    sizes = 8.0 + 122.0 / (1.0 + d / 0.05)
+    return np.where(np.isnan(d), 8.0, sizes)
+
+
+def scan(frame, ax=None):
+    """The radiants of a scan's records (a DataFrame of shower.scan or
+    shower.dask.scan): sized by the closeness of the arc's approach to the
+    Earth's orbit (the nearer, the larger), coloured by solar longitude.
+    Records without a radiant (no method applies) are left out."""
+    fig, ax = _axes(ax, (10.0, 5.6))
+    _sky_axes(ax)
+    rows = frame[frame["alpha"].notna()]
+    points = ax.scatter(rows["alpha"].to_numpy(), rows["delta"].to_numpy(),
+                        s=approach_sizes(rows["min_dist"].to_numpy()),
+                        c=rows["solar_longitude"].to_numpy(), cmap="twilight", vmin=0.0,
+                        vmax=360.0, alpha=0.8, edgecolors="black", linewidths=0.3, zorder=3,
+                        gid="scan")
+    fig.colorbar(points, ax=ax, shrink=0.8, label="solar longitude [°]",
+                 ticks=np.arange(0.0, 361.0, 60.0))
+    for distance in (0.01, 0.1, 1.0):
+        ax.scatter([], [], s=approach_sizes([distance]), color="0.6", edgecolors="black",
+                   linewidths=0.3, label=f"min. dist. {distance:g} AU")
+    ax.legend(loc="lower left", fontsize=8, framealpha=0.9)
+    years = sorted(set(int(y) for y in frame["year"])) if len(frame) else []
+    span = "" if not years else (f", {years[0]}" if len(years) == 1
+                                 else f", {years[0]}–{years[-1]}")
+    ax.set_title(f"Radiants of {len(rows)} records{span}")
+    return fig
