@@ -1,5 +1,7 @@
-// Orbit geometry core: the Earth's mean orbit, the radiant of a fitted orbit,
-// the D-discriminant between two orbits, and the quadrant rule they share.
+// Orbit geometry core: the Earth's mean orbit and its state at an encounter,
+// the radiant of a fitted orbit, the D-discriminant between two orbits, and
+// the rules the computing routines share: the full- and half-circle angles,
+// distance and true anomaly on a conic, the direction of motion and speed.
 #pragma once
 
 #include <cmath>
