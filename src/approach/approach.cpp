@@ -7,8 +7,8 @@
 
 #include "approach/approach.hpp"
 #include "constants.hpp"
-#include "methods/earthyear.hpp"
 #include "grid.hpp"
+#include "orbit/earthyear.hpp"
 #include "orbit/orbit.hpp"
 
 namespace shower {

@@ -3,7 +3,7 @@
 #include "constants.hpp"
 #include "grid.hpp"
 #include "methods/contract.hpp"
-#include "methods/earthyear.hpp"
+#include "orbit/earthyear.hpp"
 #include "orbit/orbit.hpp"
 #include "records.hpp"
 

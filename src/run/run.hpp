@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "failure.hpp"
-#include "methods/earthyear.hpp"
+#include "orbit/earthyear.hpp"
 #include "records.hpp"
 
 namespace shower {

@@ -8,7 +8,7 @@
 
 #include "../support/comets.hpp"
 #include "approach/approach.hpp"
-#include "methods/earthyear.hpp"
+#include "orbit/earthyear.hpp"
 #include "constants.hpp"
 #include "grid.hpp"
 #include "orbit/orbit.hpp"

@@ -26,7 +26,7 @@
 #include "constants.hpp"
 #include "run/run.hpp"
 #include "grid.hpp"
-#include "methods/earthyear.hpp"
+#include "orbit/earthyear.hpp"
 #include "methods/methods.hpp"
 #include "orbit/orbit.hpp"
 #include "time/time.hpp"

@@ -1,4 +1,4 @@
-#include "methods/earthyear.hpp"
+#include "orbit/earthyear.hpp"
 
 #include <cmath>
 
