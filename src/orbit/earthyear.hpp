@@ -1,6 +1,8 @@
 // The Earth along the time grids of one year of investigation, computed once
 // per computation run and reused by every node-passage search and first scan
-// of the methods.
+// of the methods and by the coarse pass and first refinement of the approach
+// search. Evaluated in full (evaluateAll), it is only read from then on and
+// may be shared by the runs of many orbits on many threads.
 //
 // EARTHORB is a pure function of time, and every search of a run walks the
 // same coarse grid (TBEG, TBEG + S0, ... by repeated addition), while its fine
