@@ -1,0 +1,99 @@
+# `shower serve`: the HTTP server (src/server/, on cpp-httplib and
+# nlohmann-json) and, with SHOWER_WEB=ON, the web page (web/, bundled by
+# vite) built into the program.
+#
+# SHOWER_SERVER is on by default where cpp-httplib is found (Debian:
+# libcpp-httplib-dev); without it the subcommand serve only says how to get
+# it. SHOWER_WEB needs Node.js and npm: the page's packages are installed
+# with `npm ci` when web/node_modules is missing or older than
+# web/package-lock.json, the page is bundled into the build tree and its
+# files become bytes of the program. Without SHOWER_WEB the server serves the
+# API and a page that says how to build the real one.
+
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(HTTPLIB QUIET IMPORTED_TARGET cpp-httplib)
+endif()
+find_package(Threads REQUIRED)
+option(SHOWER_SERVER "Build shower serve, the HTTP server (needs cpp-httplib)" ${HTTPLIB_FOUND})
+option(SHOWER_WEB "Build the web page into shower serve (needs Node.js and npm)" OFF)
+
+if(SHOWER_WEB AND NOT SHOWER_SERVER)
+  message(FATAL_ERROR "SHOWER_WEB needs SHOWER_SERVER, which needs cpp-httplib (Debian: libcpp-httplib-dev)")
+endif()
+
+if(SHOWER_SERVER)
+  if(NOT HTTPLIB_FOUND)
+    message(FATAL_ERROR "SHOWER_SERVER needs cpp-httplib (Debian: libcpp-httplib-dev) and pkg-config")
+  endif()
+
+  set(SHOWER_PAGE_SOURCE ${PROJECT_BINARY_DIR}/web/page_files.cpp)
+  if(SHOWER_WEB)
+    find_program(SHOWER_NODE node)
+    find_program(SHOWER_NPM npm)
+    if(NOT SHOWER_NODE OR NOT SHOWER_NPM)
+      message(FATAL_ERROR "SHOWER_WEB needs Node.js and npm (Debian: nodejs npm)")
+    endif()
+    set(web ${PROJECT_SOURCE_DIR}/web)
+    set(dist ${PROJECT_BINARY_DIR}/web/dist)
+    # The page's packages, exactly as the lock file has them.
+    add_custom_command(OUTPUT ${web}/node_modules/.package-lock.json
+      COMMAND ${SHOWER_NPM} ci --no-audit --no-fund
+      DEPENDS ${web}/package.json ${web}/package-lock.json
+      WORKING_DIRECTORY ${web}
+      COMMENT "npm ci: the web page's packages"
+      VERBATIM)
+    file(GLOB_RECURSE SHOWER_WEB_SOURCES CONFIGURE_DEPENDS ${web}/src/*)
+    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/web/dist.stamp
+      COMMAND ${SHOWER_NODE} ${web}/node_modules/vite/bin/vite.js build --logLevel warn
+              --outDir ${dist} --emptyOutDir
+      COMMAND ${CMAKE_COMMAND} -E touch ${PROJECT_BINARY_DIR}/web/dist.stamp
+      DEPENDS ${SHOWER_WEB_SOURCES} ${web}/index.html ${web}/vite.config.js
+              ${web}/node_modules/.package-lock.json ${PROJECT_SOURCE_DIR}/examples/showers.csv
+      WORKING_DIRECTORY ${web}
+      COMMENT "vite: bundling the web page"
+      VERBATIM)
+    add_custom_command(OUTPUT ${SHOWER_PAGE_SOURCE}
+      COMMAND ${CMAKE_COMMAND} -DDIST=${dist} -DOUTPUT=${SHOWER_PAGE_SOURCE}
+              -P ${PROJECT_SOURCE_DIR}/cmake/embed_page.cmake
+      DEPENDS ${PROJECT_BINARY_DIR}/web/dist.stamp ${PROJECT_SOURCE_DIR}/cmake/embed_page.cmake
+      COMMENT "Building the web page into the program"
+      VERBATIM)
+  else()
+    # No page: an empty table of files.
+    execute_process(COMMAND ${CMAKE_COMMAND} -DOUTPUT=${SHOWER_PAGE_SOURCE}
+                    -P ${PROJECT_SOURCE_DIR}/cmake/embed_page.cmake)
+  endif()
+
+  file(GLOB SHOWER_SERVER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/server/*.cpp)
+  list(REMOVE_ITEM SHOWER_SERVER_SOURCES ${PROJECT_SOURCE_DIR}/src/server/serve_command.cpp)
+  add_library(shower_server STATIC ${SHOWER_SERVER_SOURCES} ${SHOWER_PAGE_SOURCE})
+  target_link_libraries(shower_server PUBLIC shower_cli PkgConfig::HTTPLIB nlohmann_json::nlohmann_json
+                        Threads::Threads PRIVATE fmt::fmt)
+  shower_internal(shower_server)
+  # The subcommand serve of the program, in place of the stand-in.
+  set(SHOWER_SERVE_SOURCES ${PROJECT_SOURCE_DIR}/src/server/serve_command.cpp)
+endif()
+
+# The tests of the server (tests/server/) link it; with the page, the page's
+# test in a real browser (web/tests/page.test.mjs) loads it from a server it
+# starts on a free port of the loopback address.
+function(shower_server_tests)
+  get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    if(target MATCHES "^server_")
+      target_link_libraries(${target} PRIVATE shower_server)
+    endif()
+  endforeach()
+  if(SHOWER_WEB)
+    find_program(SHOWER_CHROMIUM NAMES chromium chromium-browser)
+    if(NOT SHOWER_CHROMIUM)
+      set(SHOWER_CHROMIUM chromium)
+    endif()
+    add_test(NAME web_page
+      COMMAND ${SHOWER_NODE} ${PROJECT_SOURCE_DIR}/web/tests/page.test.mjs
+              --program $<TARGET_FILE:shower> --browser ${SHOWER_CHROMIUM}
+              --screenshot ${PROJECT_BINARY_DIR}/web/perseids-page.png)
+    set_tests_properties(web_page PROPERTIES TIMEOUT 300)
+  endif()
+endfunction()

@@ -1,0 +1,472 @@
+#include "server/api.hpp"
+
+#include <httplib.h>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "catalogue/fields.hpp"
+#include "cli/commands.hpp"
+#include "cli/options.hpp"
+#include "server/json_object.hpp"
+#include "shower/catalogue.hpp"
+#include "shower/json.hpp"
+#include "shower/orbit.hpp"
+
+namespace shower::server {
+
+namespace {
+
+using json = nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+// The values of the form and of predict's options, each with its field.
+struct FieldOption {
+  Field field;
+  const char* option;
+  bool integer;
+};
+constexpr FieldOption field_options[] = {
+    {Field::PerihelionDistance, "q", false},
+    {Field::Eccentricity, "e", false},
+    {Field::ArgumentOfPerihelion, "peri", false},
+    {Field::AscendingNode, "node", false},
+    {Field::Inclination, "incl", false},
+    {Field::PerihelionYear, "perihelion_year", true},
+    {Field::PerihelionMonth, "perihelion_month", true},
+    {Field::PerihelionDay, "perihelion_day", false},
+    {Field::PerihelionJulianDate, "tp", false},
+    {Field::Year, "year", true},
+};
+
+const char* option_of(Field field) {
+  for (const FieldOption& f : field_options) {
+    if (f.field == field) return f.option;
+  }
+  return "";
+}
+
+// The command line's message for the API: its options are named as the
+// members of the request, without the dashes.
+std::string api_message(const std::string& message) {
+  static const std::regex dashes("--(q|e|peri|node|incl|perihelion|tp|year|to|max-d|max-dist)\\b");
+  std::string s = std::regex_replace(message, dashes, "$1");
+  // "max-d" and "max-dist" are max_d and max_dist in the query.
+  static const std::regex hyphen("\\bmax-(d|dist)\\b");
+  return std::regex_replace(s, hyphen, "max_$1");
+}
+
+// The error of one member: its message and, for a value outside its range,
+// the field in words, the value and the range.
+[[noreturn]] void refuse(const std::string& member, const std::string& message,
+                         std::optional<Field> field = std::nullopt,
+                         std::optional<double> value = std::nullopt) {
+  json details{{"field", member}};
+  if (field) {
+    details["name"] = field_name(*field);
+    details["range"] = describe_range(*field);
+  }
+  if (value) details["value"] = *value;  // NaN is written as null
+  throw RequestError(400, api_message(message), details);
+}
+
+// The same with the value as it was given: a number when it reads as one,
+// otherwise its text.
+[[noreturn]] void refuse(const std::string& member, const std::string& message,
+                         std::optional<Field> field, const std::string& text) {
+  json details{{"field", member}, {"value", text}};
+  if (catalogue::isNumber(text)) {
+    try {
+      details["value"] = catalogue::number(text, member);
+    } catch (const catalogue::Unreadable&) {
+    }
+  }
+  if (field) {
+    details["name"] = field_name(*field);
+    details["range"] = describe_range(*field);
+  }
+  throw RequestError(400, api_message(message), details);
+}
+
+// Runs one of the command line's readers of a value, turning its usage
+// error into the member's error, with the value as given. A date refused
+// for one of its parts names that part's field.
+template <typename Read>
+auto read_member(const std::string& member, std::optional<Field> field, const std::string& text,
+                 Read read) {
+  try {
+    return read();
+  } catch (const cli::UsageError& e) {
+    const std::string message = e.what();
+    if (!field && member == "perihelion") {
+      for (const Field part : {Field::PerihelionYear, Field::PerihelionMonth, Field::PerihelionDay}) {
+        if (message.find(field_name(part)) != std::string::npos) field = part;
+      }
+    }
+    refuse(member, message, field, text);
+  }
+}
+
+// The text a member stands for as an option's value: a number as written,
+// a string as it is. Other kinds are refused.
+std::optional<std::string> option_text(const std::map<std::string, JsonMember>& members,
+                                       const std::string& key, bool string_only = false) {
+  const auto it = members.find(key);
+  if (it == members.end() || it->second.kind == JsonMember::Kind::Null) return std::nullopt;
+  const JsonMember& m = it->second;
+  const bool number = m.kind == JsonMember::Kind::Number;
+  if ((number && !string_only) || m.kind == JsonMember::Kind::String) return m.text;
+  refuse(key, key + " must be " + (string_only ? "a string" : "a number") + ", not " +
+                  kind_name(m.kind));
+}
+
+}  // namespace
+
+RequestError::RequestError(int status, const std::string& message, nlohmann::json details)
+    : status_(status), body_(json{{"error", message}}), message_(message) {
+  for (auto& [key, value] : details.items()) body_[key] = value;
+}
+
+std::string ranges_json() {
+  json fields = json::array();
+  for (const FieldOption& f : field_options) {
+    const FieldRange r = field_range(f.field);
+    fields.push_back({{"field", f.option},
+                      {"name", field_name(f.field)},
+                      {"lower", r.lower},
+                      {"lower_included", r.lower_included},
+                      {"upper", r.upper},
+                      {"upper_included", r.upper_included},
+                      {"unit", r.unit},
+                      {"integer", f.integer},
+                      {"range", describe_range(f.field)}});
+  }
+  return json{{"fields", fields}}.dump() + "\n";
+}
+
+PredictRequest parse_predict_request(std::string_view body) {
+  std::map<std::string, JsonMember> members;
+  try {
+    members = parse_json_object(body);
+  } catch (const BadRequest& e) {
+    throw RequestError(400, e.what());
+  }
+  static const std::vector<std::string> known = {"q",  "e",    "peri", "node",  "incl",
+                                                 "perihelion", "tp", "year", "to", "format"};
+  for (const auto& [key, member] : members) {
+    if (std::find(known.begin(), known.end(), key) == known.end()) {
+      refuse(key, "unknown member \"" + key + "\": the options are q, e, peri, node, incl, "
+                  "perihelion (YYYY-MM-DD.ddddd) or tp (Julian date), year and optionally to");
+    }
+  }
+  if (const auto format = option_text(members, "format", true); format && *format != "json") {
+    refuse("format", "format \"" + *format + "\": the API answers with predict's JSON only");
+  }
+
+  // The orbit, read value by value in the order of the command line, so that
+  // an error names the member, the value and the range.
+  cli::OrbitOptions o;
+  std::string* const elements[] = {&o.q, &o.e, &o.peri, &o.node, &o.incl};
+  const char* const element_keys[] = {"q", "e", "peri", "node", "incl"};
+  double values[5];
+  for (int k = 0; k < 5; ++k) {
+    const std::string key = element_keys[k];
+    const auto text = option_text(members, key);
+    if (!text) {
+      const Field field = field_options[k].field;
+      refuse(key, key + " is missing: the " + field_name(field) + ", " + describe_range(field), field);
+    }
+    *elements[k] = *text;
+    values[k] = read_member(key, field_options[k].field, *text,
+                            [&] { return cli::realOption("--" + key, *text); });
+  }
+  try {
+    validate(ParentOrbit{values[0], values[1], values[2], values[3], values[4], 0.0});
+  } catch (const InputError& e) {
+    const std::string key = option_of(e.field());
+    refuse(key, "--" + key + ": " + e.what(), e.field(), e.value());
+  }
+  const auto perihelion = option_text(members, "perihelion", true);
+  const auto tp = option_text(members, "tp");
+  if (perihelion.has_value() == tp.has_value()) {
+    refuse(perihelion ? "tp" : "perihelion",
+           "give the perihelion passage as perihelion \"YYYY-MM-DD.ddddd\" (TT) or as tp (its Julian "
+           "date), one of the two");
+  }
+  if (perihelion) {
+    o.perihelion = *perihelion;
+    read_member("perihelion", std::nullopt, *perihelion,
+                [&] { return cli::dateOption("--perihelion", *perihelion); });
+  } else {
+    o.tp = *tp;
+    const double jd = read_member("tp", Field::PerihelionJulianDate, *tp,
+                                  [&] { return cli::realOption("--tp", *tp); });
+    if (!accepted(Field::PerihelionJulianDate, jd)) {
+      const InputError e(Field::PerihelionJulianDate, jd);
+      refuse("tp", std::string("--tp: ") + e.what(), Field::PerihelionJulianDate, jd);
+    }
+  }
+
+  const auto year = option_text(members, "year");
+  if (!year) refuse("year", "year is missing: the year of investigation, " + describe_range(Field::Year), Field::Year);
+  const auto to = option_text(members, "to");
+  read_member("year", Field::Year, *year, [&] { return cli::yearOption("--year", *year); });
+  if (to) read_member("to", Field::Year, *to, [&] { return cli::yearOption("--to", *to); });
+
+  // Every value is good: the command line's own readers make the request.
+  PredictRequest request;
+  request.orbit = read_member("perihelion", std::nullopt, o.perihelion, [&] { return cli::orbitOption(o); });
+  const cli::YearRange years =
+      read_member("to", std::nullopt, to.value_or(""), [&] { return cli::yearRange(*year, to); });
+  request.first_year = years.first;
+  request.last_year = years.last;
+  return request;
+}
+
+std::string predict_response(const PredictRequest& request) {
+  // As predict --format json: one workspace for the years, each predicted
+  // in turn; the workspace of a server thread serves all its requests.
+  thread_local Workspace workspace;
+  std::vector<Prediction> predictions;
+  for (int y = request.first_year; y <= request.last_year; ++y) {
+    predictions.push_back(predict(request.orbit, y, workspace));
+  }
+  return prediction_json(predictions);
+}
+
+}  // namespace shower::server
+
+namespace shower::server {
+
+namespace {
+
+// A catalogue read in place from the request's body.
+class TextBuffer : public std::streambuf {
+ public:
+  explicit TextBuffer(std::string_view text) {
+    char* begin = const_cast<char*>(text.data());
+    setg(begin, begin, begin + text.size());
+  }
+};
+
+// The members of the scan's options, from the query or from the parts of a
+// multipart form.
+const std::vector<std::string> scan_keys = {"year", "to", "all_methods", "max_d", "max_dist", "file", "format"};
+
+bool flag_value(const std::string& key, const std::string& text) {
+  if (text.empty() || text == "1" || text == "true" || text == "yes" || text == "on") return true;
+  if (text == "0" || text == "false" || text == "no" || text == "off") return false;
+  refuse(key, key + " \"" + text + "\": give 1 or 0 (true or false)");
+}
+
+// A file's name as the problems show it: without control characters (it
+// stands on one line of the summary), not too long.
+std::string shown_name(const std::string& name) {
+  std::string s;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) >= 32 && c != 127) s += c;
+  }
+  if (s.size() > 200) s = s.substr(0, 200) + "...";
+  return s.empty() ? "catalogue" : s;
+}
+
+// As scan writes a line it skips on standard error.
+std::string problem_line(const CatalogueProblem& p) {
+  return fmt::format("{}:{}: {}: {}", p.file, p.line, p.unreadable ? "cannot be read" : "skipped", p.reason);
+}
+
+// The client went away: the scan ends without a summary.
+struct ClientGone {};
+
+}  // namespace
+
+ScanRequest parse_scan_request(const httplib::Request& req, const Body& body) {
+  std::map<std::string, std::string> given;
+  auto take = [&](const std::string& key, const std::string& value) {
+    if (std::find(scan_keys.begin(), scan_keys.end(), key) == scan_keys.end()) {
+      refuse(key, "unknown option \"" + key + "\": the options are year, to, all_methods, max_d, max_dist, "
+                  "file and format");
+    }
+    if (!given.emplace(key, value).second) refuse(key, key + " is given twice");
+  };
+  for (const auto& [key, value] : req.params) take(key, value);
+
+  ScanRequest request;
+  const Body::Part* catalogue = nullptr;
+  if (req.is_multipart_form_data()) {
+    for (const Body::Part& part : body.parts) {
+      if (part.name == "catalogue") {
+        if (catalogue) refuse("catalogue", "the form holds more than one catalogue");
+        catalogue = &part;
+      } else {
+        take(part.name, part.content);
+      }
+    }
+    if (!catalogue) refuse("catalogue", "the form has no part \"catalogue\" holding the catalogue file");
+    request.text = catalogue->content;
+  } else {
+    request.text = body.text;
+  }
+  if (request.text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    throw RequestError(400, "the catalogue is empty: send the file as the request's body");
+  }
+
+  const auto value = [&](const std::string& key) -> std::optional<std::string> {
+    const auto it = given.find(key);
+    if (it == given.end()) return std::nullopt;
+    return it->second;
+  };
+  const auto year = value("year");
+  if (!year) refuse("year", "year is missing: the year of investigation, " + describe_range(Field::Year), Field::Year);
+  const auto to = value("to");
+  read_member("year", Field::Year, *year, [&] { return cli::yearOption("--year", *year); });
+  if (to) read_member("to", Field::Year, *to, [&] { return cli::yearOption("--to", *to); });
+  const cli::YearRange years =
+      read_member("to", std::nullopt, to.value_or(""), [&] { return cli::yearRange(*year, to); });
+  request.options.first_year = years.first;
+  request.options.last_year = years.last;
+  if (const auto all = value("all_methods")) request.options.all_methods = flag_value("all_methods", *all);
+  if (const auto d = value("max_d")) {
+    request.options.max_d =
+        read_member("max_d", std::nullopt, *d, [&] { return cli::realOption("--max-d", *d); });
+  }
+  if (const auto dist = value("max_dist")) {
+    request.options.max_dist =
+        read_member("max_dist", std::nullopt, *dist, [&] { return cli::realOption("--max-dist", *dist); });
+  }
+  if (const auto format = value("format")) {
+    if (*format != "csv" && *format != "jsonl") refuse("format", "format \"" + *format + "\": csv or jsonl");
+    request.csv = *format == "csv";
+  } else {
+    request.csv = req.get_header_value("Accept").find("text/csv") != std::string::npos;
+  }
+  if (const auto file = value("file")) {
+    request.file = shown_name(*file);
+  } else {
+    request.file = shown_name(catalogue ? catalogue->filename : "");
+  }
+  return request;
+}
+
+void count_objects(ScanRequest& request) {
+  TextBuffer buffer(request.text);
+  std::istream in(&buffer);
+  CatalogueReader reader(in, request.file);
+  std::optional<CatalogueProblem> unknown;
+  reader.on_problem([&](const CatalogueProblem& p) {
+    if (!unknown) unknown = p;
+  });
+  CatalogueEntry entry;
+  long n = 0;
+  while (reader.next(entry)) ++n;
+  if (reader.format() == CatalogueFormat::Unknown) {
+    json problems = json::array();
+    if (unknown) problems.push_back(problem_line(*unknown));
+    throw RequestError(400,
+                       "the file is not a catalogue of a known format: " +
+                           (unknown ? unknown->reason : std::string("nothing read")),
+                       json{{"problems", problems}});
+  }
+  request.objects = n;
+}
+
+void stream_scan(const ScanRequest& request, httplib::DataSink& sink, Clock::time_point deadline,
+                 const std::atomic<bool>& stopping, int jobs) {
+  const RecordFormat format = request.csv ? RecordFormat::Csv : RecordFormat::JsonLines;
+  ScanOptions options = request.options;
+  options.jobs = jobs;
+
+  TextBuffer buffer(request.text);
+  std::istream in(&buffer);
+  CatalogueReader reader(in, request.file);
+  std::vector<CatalogueProblem> problems;
+  reader.on_problem([&](const CatalogueProblem& p) { problems.push_back(p); });
+
+  // Records go out in pieces of a few tens of kilobytes, or sooner when they
+  // come slowly, so that the client sees the scan advance.
+  std::string out = request.csv ? csv_header() : "";
+  auto last = Clock::now();
+  const auto send = [&] {
+    if (!out.empty() && !sink.write(out.data(), out.size())) throw ClientGone{};
+    out.clear();
+    last = Clock::now();
+  };
+  std::string cut;  // why the scan ended early
+  const auto next = [&](CatalogueEntry& e) {
+    if (stopping) {
+      cut = "the server is shutting down";
+      return false;
+    }
+    if (Clock::now() > deadline) {
+      cut = "the request's time limit was reached";
+      return false;
+    }
+    return reader.next(e);
+  };
+  ScanSummary summary;
+  std::string failure;
+  try {
+    summary = scan(
+        next, options,
+        [&](const std::vector<ScanRecord>& records) {
+          for (const ScanRecord& r : records) out += format_record(r, format);
+          if (out.size() >= 32768 || Clock::now() - last > std::chrono::milliseconds(100)) send();
+        },
+        {}, request.objects);
+  } catch (const ClientGone&) {
+    return;
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+
+  // The summary: the lines scan writes on standard error.
+  const long unreadable = reader.unreadable(), outside = reader.out_of_range();
+  const int first = options.first_year, last_year = options.last_year;
+  const std::string span = first == last_year ? std::to_string(first) : fmt::format("{} to {}", first, last_year);
+  std::vector<std::string> messages;
+  for (const CatalogueProblem& p : problems) messages.push_back(problem_line(p));
+  if (!cut.empty()) {
+    messages.push_back(fmt::format("shower scan: stopped early, {}: {} of {} objects computed", cut,
+                                   summary.objects, request.objects));
+  }
+  if (!failure.empty()) messages.push_back("shower scan: stopped by an error: " + failure);
+  messages.push_back(fmt::format(
+      "shower scan: {} objects read, {} computed for {}, {} skipped ({} outside the ranges, {} "
+      "unreadable); {} methods stopped by a failed consistency check",
+      summary.objects + unreadable + outside, summary.objects, span, unreadable + outside, outside,
+      unreadable, summary.stopped_methods));
+
+  if (request.csv) {
+    for (const std::string& m : messages) out += "# " + m + "\n";
+  } else {
+    json list = json::array();
+    for (const CatalogueProblem& p : problems) {
+      list.push_back({{"file", p.file}, {"line", p.line}, {"reason", p.reason}, {"unreadable", p.unreadable}});
+    }
+    json s{{"file", request.file},
+           {"format", catalogue_format_name(reader.format())},
+           {"first_year", first},
+           {"last_year", last_year},
+           {"objects_read", summary.objects + unreadable + outside},
+           {"computed", summary.objects},
+           {"skipped", unreadable + outside},
+           {"outside_ranges", outside},
+           {"unreadable", unreadable},
+           {"stopped_methods", summary.stopped_methods},
+           {"complete", cut.empty() && failure.empty()},
+           {"status", unreadable > 0 || !cut.empty() || !failure.empty() ? 1 : 0},
+           {"problems", list},
+           {"messages", messages}};
+    out += json{{"summary", s}}.dump() + "\n";
+  }
+  try {
+    send();
+  } catch (const ClientGone&) {
+  }
+}
+
+}  // namespace shower::server

@@ -1,0 +1,92 @@
+// The requests of the JSON API: what a body must hold, what is answered, and
+// the 4xx error (as a JSON object) of every request that cannot be taken.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "shower/scan.hpp"
+
+namespace httplib {
+struct Request;
+class DataSink;
+}  // namespace httplib
+
+namespace shower::server {
+
+// A request that cannot be taken: its status (4xx) and its JSON object,
+// {"error": message, ...} with, for a value out of its range, the field, its
+// name in words, the value and the range.
+class RequestError : public std::exception {
+ public:
+  RequestError(int status, const std::string& message, nlohmann::json details = nlohmann::json::object());
+  const char* what() const noexcept override { return message_.c_str(); }
+  int status() const { return status_; }
+  const nlohmann::json& body() const { return body_; }
+
+ private:
+  int status_;
+  nlohmann::json body_;
+  std::string message_;
+};
+
+// A request body as received: the whole text, or the parts of a
+// multipart/form-data body.
+struct Body {
+  struct Part {
+    std::string name;
+    std::string filename;
+    std::string content_type;
+    std::string content;
+  };
+  std::string text;
+  std::vector<Part> parts;
+  std::size_t size = 0;
+};
+
+// GET /api/ranges: every value of the form with its accepted range, as the
+// dialogue checks it.
+std::string ranges_json();
+
+// POST /api/predict: the JSON object of predict's options, read as the
+// command line reads them.
+struct PredictRequest {
+  ParentOrbit orbit;
+  int first_year = 0;
+  int last_year = 0;
+};
+PredictRequest parse_predict_request(std::string_view body);
+// The answer: predict's JSON, byte for byte.
+std::string predict_response(const PredictRequest& request);
+
+// POST /api/scan: a catalogue file, as the body itself (the options in the
+// query: ?year=2026&to=2030&file=comets.txt&all_methods=1&max_d=0.2&max_dist=0.05)
+// or as the part "catalogue" of a multipart form (the options as further
+// parts or in the query). Records in JSON Lines, or CSV when the request
+// accepts text/csv (or asks format=csv); the last line is the summary.
+struct ScanRequest {
+  ScanOptions options;
+  bool csv = false;
+  std::string file;           // the catalogue's name in the problems reported
+  std::string_view text;      // the catalogue, within the request's body
+  long objects = 0;           // objects the catalogue holds (its lines that are read)
+};
+ScanRequest parse_scan_request(const httplib::Request& req, const Body& body);
+// Reads the catalogue once to count its objects; a file of no known format
+// is refused.
+void count_objects(ScanRequest& request);
+// Writes the records as they are computed, on jobs threads (0: one per
+// core), then the summary: the lines scan writes on standard error (in CSV
+// each after "# "; in JSON Lines one object {"summary": {...}} holding
+// them). Stops early, and says so, at the deadline or when the server stops;
+// ends without a word when the client goes away.
+void stream_scan(const ScanRequest& request, httplib::DataSink& sink,
+                 std::chrono::steady_clock::time_point deadline, const std::atomic<bool>& stopping,
+                 int jobs);
+
+}  // namespace shower::server

@@ -1,0 +1,61 @@
+// The server's JSON API, on the host the page came from (and no other).
+
+async function json(response) {
+  const text = await response.text();
+  try {
+    return JSON.parse(text);
+  } catch {
+    return { error: text || response.statusText };
+  }
+}
+
+export async function getVersion() {
+  const response = await fetch('/api/version');
+  return json(response);
+}
+
+export async function getRanges() {
+  const response = await fetch('/api/ranges');
+  if (!response.ok) throw new Error(`the ranges could not be read (${response.status})`);
+  return (await json(response)).fields;
+}
+
+// POST /api/predict: resolves to {ok, status, body} with predict's JSON or
+// the error object.
+export async function predict(options) {
+  const response = await fetch('/api/predict', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(options),
+  });
+  return { ok: response.ok, status: response.status, body: await json(response) };
+}
+
+// POST /api/scan of a file as CSV: onStart({objects, years}) once the server
+// has read the catalogue, then onText(piece) as the records arrive. Resolves
+// when the answer is complete; rejects with the server's message.
+export async function scan(file, params, { onStart, onText, signal }) {
+  const query = new URLSearchParams({ ...params, file: file.name, format: 'csv' });
+  const response = await fetch(`/api/scan?${query}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/octet-stream', Accept: 'text/csv' },
+    body: file,
+    signal,
+  });
+  if (!response.ok) {
+    const body = await json(response);
+    throw new Error(body.error || `the scan failed (${response.status})`);
+  }
+  onStart({
+    objects: Number(response.headers.get('X-Shower-Objects')),
+    years: Number(response.headers.get('X-Shower-Years')),
+  });
+  const reader = response.body.getReader();
+  const decoder = new TextDecoder();
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    onText(decoder.decode(value, { stream: true }));
+  }
+  onText(decoder.decode());
+}

@@ -1,0 +1,166 @@
+// The page of `shower serve`: the orbit form and its prediction, and the
+// scan of a catalogue. Everything it needs comes from the server it was
+// loaded from.
+import './style.css';
+import { getRanges, getVersion, predict } from './api.js';
+import { examples } from './examples.js';
+import { OrbitForm } from './form.js';
+import { ARCS, orbitLine, renderResult } from './result.js';
+import { drawSky } from './sky.js';
+import { drawOrbits } from './orbits.js';
+import { CatalogueScan } from './catalogue.js';
+import { show } from './format.js';
+
+const $ = (id) => document.getElementById(id);
+
+// Colours of the fitted orbits of the two arcs' best methods.
+const ARC_COLOURS = { pre: '#d95f02', post: '#1b9e77' };
+
+function radiantPoints(year) {
+  const points = [];
+  for (const arc of ARCS) {
+    const data = year[arc.key];
+    for (const m of data.methods) {
+      if (m.status !== 'ok') continue;
+      const label = arc.key === 'pre' ? `-${m.method}` : `${m.method}+`;
+      points.push({
+        alpha: m.alpha,
+        delta: m.delta,
+        d: m.d,
+        arc: arc.key,
+        label,
+        best: data.best?.method === m.method,
+        title: `${label} (${m.name}, ${arc.title.toLowerCase()}): α ${show('alpha', m.alpha)}°, δ ${show('delta', m.delta)}°, D ${show('d', m.d)}`,
+      });
+    }
+  }
+  return points;
+}
+
+function orbitsOf(result, year) {
+  const orbits = [{ kind: 'parent', label: 'parent orbit', orbit: result.orbit }];
+  for (const arc of ARCS) {
+    const data = year[arc.key];
+    if (!data.best) continue;
+    const m = data.methods.find((x) => x.method === data.best.method);
+    orbits.push({
+      kind: 'fitted',
+      label: `fitted orbit, ${arc.key}-perihelion (${m.method})`,
+      colour: ARC_COLOURS[arc.key],
+      orbit: { q: m.q, e: m.e, peri: m.peri, node: m.node, incl: m.incl },
+    });
+  }
+  return orbits;
+}
+
+async function boot() {
+  getVersion()
+    .then((v) => {
+      $('version').textContent = `shower ${v.version}`;
+    })
+    .catch(() => {});
+  let ranges;
+  try {
+    ranges = await getRanges();
+  } catch (error) {
+    $('predict-status').textContent = `The server does not answer: ${error.message}`;
+    $('predict-status').classList.add('error');
+    return;
+  }
+  const form = new OrbitForm(ranges, { elementBox: $('element-fields'), dateBox: $('date-fields') });
+  const select = $('example');
+  examples.forEach((ex, k) => {
+    const option = document.createElement('option');
+    option.value = String(k);
+    option.textContent = `${ex.name} (${ex.code}): ${ex.parent}`;
+    select.append(option);
+  });
+  let observed = null;
+  select.addEventListener('change', () => {
+    const ex = examples[Number(select.value)];
+    if (select.value === '' || !ex) {
+      observed = null;
+      $('example-note').textContent = '';
+      return;
+    }
+    form.set({ ...ex.values, year: $('field-year').value.trim() || String(new Date().getFullYear()) });
+    observed = { ...ex.observed, label: ex.name };
+    $('example-note').textContent =
+      `Observed: radiant α ${ex.observed.alpha}°, δ ${ex.observed.delta}°, Vg ${ex.observed.vg} km/s, ` +
+      `solar longitude ${ex.observed.solar_longitude}°.`;
+  });
+  // A value typed by hand no longer belongs to the example.
+  for (const input of document.querySelectorAll('#element-fields input, #date-fields input')) {
+    input.addEventListener('input', () => {
+      if (input.id !== 'field-year' && select.value !== '') {
+        select.value = '';
+        observed = null;
+        $('example-note').textContent = '';
+      }
+    });
+  }
+  $('field-year').value = String(new Date().getFullYear());
+
+  const status = $('predict-status');
+  const button = $('predict-button');
+  $('predict-form').addEventListener('submit', async (event) => {
+    event.preventDefault();
+    const options = form.options();
+    if (!options) {
+      status.textContent = 'A value is refused: see the field marked.';
+      status.classList.add('error');
+      return;
+    }
+    status.textContent = 'Computing…';
+    status.classList.remove('error');
+    button.disabled = true;
+    try {
+      const answer = await predict(options);
+      if (!answer.ok) {
+        status.textContent = answer.body.error ?? `The server refused the request (${answer.status}).`;
+        status.classList.add('error');
+        return;
+      }
+      const result = answer.body;
+      const year = result.years[0];
+      $('result').hidden = false;
+      $('result-orbit').textContent = orbitLine(result.orbit, year.year);
+      renderResult($('result-arcs'), year);
+      drawSky($('sky-chart'), radiantPoints(year), observed);
+      drawOrbits($('orbit-chart'), orbitsOf(result, year));
+      status.textContent = `Predicted for ${year.year}.`;
+      $('result-heading').focus();
+    } catch (error) {
+      status.textContent = `The server does not answer: ${error.message}`;
+      status.classList.add('error');
+    } finally {
+      button.disabled = false;
+    }
+  });
+
+  new CatalogueScan(ranges, {
+    form: $('scan-form'),
+    fields: $('scan-fields'),
+    drop: $('drop-zone'),
+    dropFile: $('drop-file'),
+    chooser: $('catalogue-file'),
+    button: $('scan-button'),
+    cancel: $('scan-cancel'),
+    progress: $('scan-progress'),
+    bar: $('scan-bar'),
+    count: $('scan-count'),
+    status: $('scan-status'),
+    result: $('scan-result'),
+    problems: $('scan-problems'),
+    problemsTitle: $('scan-problems-title'),
+    problemsText: $('scan-problems-text'),
+    filterD: $('filter-d'),
+    filterDist: $('filter-dist'),
+    filterCount: $('filter-count'),
+    download: $('download-csv'),
+    table: $('candidates'),
+    sky: $('scan-sky-chart'),
+  });
+}
+
+boot();

@@ -1,0 +1,113 @@
+// The prediction as tables: the six methods for each arc (the best one
+// marked, a method that does not apply or was stopped said in words), and
+// the approach of each arc to the Earth's orbit.
+import { show, fixed } from './format.js';
+
+export const ARCS = [
+  { key: 'pre', title: 'Pre-perihelion arc', sign: '-' },
+  { key: 'post', title: 'Post-perihelion arc', sign: '+' },
+];
+
+const COLUMNS = [
+  { key: 'solar_longitude', head: 'L [°]', title: 'solar longitude of the maximum' },
+  { key: 'max_date', head: 'maximum', title: 'date of the maximum (TT)' },
+  { key: 'alpha', head: 'α [°]', title: 'right ascension of the radiant, equinox 2000.0' },
+  { key: 'delta', head: 'δ [°]', title: 'declination of the radiant, equinox 2000.0' },
+  { key: 'vg', head: 'Vg [km/s]', title: 'geocentric speed' },
+  { key: 'vh', head: 'Vh [km/s]', title: 'heliocentric speed' },
+  { key: 'd', head: 'D', title: 'D-discriminant between the parent orbit and the fitted one' },
+  { key: 'q', head: 'q [AU]', title: 'perihelion distance of the fitted orbit' },
+  { key: 'e', head: 'e', title: 'eccentricity of the fitted orbit' },
+  { key: 'peri', head: 'ω [°]', title: 'argument of perihelion of the fitted orbit' },
+  { key: 'node', head: 'Ω [°]', title: 'ascending node of the fitted orbit' },
+  { key: 'incl', head: 'i [°]', title: 'inclination of the fitted orbit' },
+];
+
+function el(tag, attrs = {}, ...children) {
+  const e = document.createElement(tag);
+  for (const [k, v] of Object.entries(attrs)) {
+    if (k === 'class') e.className = v;
+    else if (k === 'text') e.textContent = v;
+    else e.setAttribute(k, v);
+  }
+  e.append(...children);
+  return e;
+}
+
+function numberCell(key, value) {
+  if (typeof value === 'string') return el('td', { text: value, 'data-key': key });
+  return el('td', { class: 'num', text: show(key, value), 'data-key': key, 'data-value': String(value) });
+}
+
+function methodTable(arc, data) {
+  const table = el('table', { class: 'methods', 'data-arc': arc.key });
+  table.append(el('caption', { text: `${arc.title}: the six methods` }));
+  const head = el('tr');
+  head.append(el('th', { scope: 'col', text: 'method' }));
+  for (const c of COLUMNS) {
+    head.append(el('th', { scope: 'col', title: c.title, class: c.key === 'max_date' ? '' : 'num', text: c.head }));
+  }
+  table.append(el('thead', {}, head));
+  const body = el('tbody');
+  for (const m of data.methods) {
+    const best = data.best && data.best.method === m.method;
+    const row = el('tr', { 'data-method': m.method, 'data-status': m.status });
+    if (best) row.className = 'best';
+    const name = el('th', { scope: 'row' });
+    name.append(`${m.method} `, el('span', { class: 'method-name', text: m.name }));
+    if (best) name.append(' ', el('span', { class: 'best-mark', text: '★ best' }));
+    row.append(name);
+    if (m.status === 'ok') {
+      for (const c of COLUMNS) row.append(numberCell(c.key, m[c.key]));
+    } else {
+      const words = m.status === 'stopped' ? `stopped: ${m.message}` : 'not applicable to this arc';
+      row.append(el('td', { class: 'words', colspan: String(COLUMNS.length), text: words }));
+    }
+    body.append(row);
+  }
+  table.append(body);
+  return table;
+}
+
+function bestLine(data) {
+  if (!data.best) return 'No method applies to this arc.';
+  return `Best method: ${data.best.method} (${data.best.name}), D = ${show('d', data.best.d)}.`;
+}
+
+function approachLine(data) {
+  const a = data.approach;
+  if (!a) return 'No approach of this arc to the Earth\u2019s orbit is recorded: its nearest point lies on the other arc.';
+  let timing;
+  if (a.dt === null) {
+    timing = 'the point lies beyond the asymptote of the hyperbola, and the parent never passes it';
+  } else if (a.dt >= 0) {
+    timing = `the parent passed the point ${fixed(a.dt, 1)} days before`;
+  } else {
+    timing = `the parent passes the point ${fixed(-a.dt, 1)} days later`;
+  }
+  return (
+    `Nearest approach to the Earth\u2019s orbit: ${show('min_dist', a.min_dist)} AU, at true anomaly ` +
+    `${show('true_anomaly', a.true_anomaly)}°; the Earth passes that point on ${a.date} (JD ${show('t_jd', a.t_jd)}), ` +
+    `when the parent is ${show('dist', a.dist)} AU from the Earth and ${timing}.`
+  );
+}
+
+export function renderResult(container, year) {
+  container.replaceChildren();
+  for (const arc of ARCS) {
+    const data = year[arc.key];
+    const section = el('section', { class: 'arc', 'data-arc': arc.key });
+    section.append(el('h3', { text: arc.title }));
+    section.append(el('p', { class: 'best-line', text: bestLine(data) }));
+    section.append(el('p', { class: 'approach', text: approachLine(data) }));
+    section.append(el('div', { class: 'table-wrap', tabindex: '0' }, methodTable(arc, data)));
+    container.append(section);
+  }
+}
+
+export function orbitLine(orbit, year) {
+  return (
+    `q = ${orbit.q} AU, e = ${orbit.e}, ω = ${orbit.peri}°, Ω = ${orbit.node}°, i = ${orbit.incl}°, ` +
+    `perihelion ${orbit.perihelion_date} (JD ${orbit.tp}); year of investigation ${year}.`
+  );
+}
