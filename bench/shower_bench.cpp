@@ -38,8 +38,7 @@ Setup setup(const Case& c) {
   double T1 = 0.0;
   s.EB = {c.q, c.e, c.peri, c.node, c.incl, 0.0};
   DATEJD(c.year, c.month, c.day, T1, s.EB[orb::TPERI]);
-  DATEJD(2026, 1, 1.0, T1, s.TBEG);
-  DATEJD(2027, 1, 1.0, T1, s.TEND);
+  yearOfInvestigation(2026, s.TBEG, s.TEND);
   return s;
 }
 

@@ -12,6 +12,7 @@
 #include "constants.hpp"
 #include "grid.hpp"
 #include "orbit/orbit.hpp"
+#include "time/time.hpp"
 
 namespace {
 
@@ -204,9 +205,8 @@ TEST(Approach, YearGridsChangeNoBitOverTheCometList) {
   const auto list = comets::read(SHOWER_DATA_DIR "/ELEMENTS.COMET");
   ASSERT_GT(list.size(), 3000u);
   for (const int year : {2026, -4000}) {
-    double T1 = 0.0, tbeg = 0.0, tend = 0.0;
-    DATEJD(year, 1, 1.0, T1, tbeg);
-    DATEJD(year + 1, 1, 1.0, T1, tend);
+    double tbeg = 0.0, tend = 0.0;
+    yearOfInvestigation(year, tbeg, tend);
     EarthYear complete;
     complete.reset(tbeg, tend);
     complete.evaluateAll();

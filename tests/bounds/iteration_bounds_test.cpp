@@ -58,8 +58,8 @@ double yearStart(int Y) {
 TEST(IterationBounds, GridsOfEveryAcceptedYearFitTheirTables) {
   int worstFine = 0, leastFine = 1000, worstRefinement = 0, passes = 0;
   for (int Y = -9999; Y <= 9999; ++Y) {
-    const double TBEG = yearStart(Y);
-    const double TEND = yearStart(Y + 1);
+    double TBEG = 0.0, TEND = 0.0;
+    yearOfInvestigation(Y, TBEG, TEND);
     const double S0 = (TEND - TBEG) / 365.25;
     ASSERT_EQ(gridCount(TBEG, TEND, S0), 366) << Y;
     ASSERT_EQ(gridCount(TBEG, TEND, S0 / 2.0), 731) << Y;
@@ -144,7 +144,8 @@ TEST(IterationBounds, MeanLongitudeIsReducedAtTheEndsOfTheRange) {
 // 0.4 of eccentricity: at most 4001 (4002 by rounding), most when the coarse
 // best lies at its largest trial, 4.9, for a hyperbolic parent far out.
 TEST(IterationBounds, FineScanOfMethodBAtTheEndsOfTheCoarseScan) {
-  const double TBEG = yearStart(2026), TEND = yearStart(2027);
+  double TBEG = 0.0, TEND = 0.0;
+  yearOfInvestigation(2026, TBEG, TEND);
   struct Case {
     const char* label;
     Orbit EB;
@@ -244,7 +245,8 @@ TEST(IterationBounds, HyperbolicTimesOfTheWholeRange) {
 // 2000, whose times lie nearest to 0 where the time grid collapses last.
 TEST(IterationBounds, ApproachOfTheTightestHyperbolas) {
   for (int year : {2000, -9999, 9999}) {
-    const double TBEG = yearStart(year), TEND = yearStart(year + 1);
+    double TBEG = 0.0, TEND = 0.0;
+    yearOfInvestigation(year, TBEG, TEND);
     for (double e : {9.99999999, 1.00000001, 2.0}) {
       for (double omega : {0.0, 90.0, 140.0, 275.0}) {
         SCOPED_TRACE(::testing::Message() << "year " << year << ", e " << e << ", omega " << omega);

@@ -105,9 +105,8 @@ void expectSameTables(const Tables& a, const Tables& b) {
 
 void expectSameRun(const Orbit& EB, int year, const std::string& label) {
   SCOPED_TRACE(label + " in " + std::to_string(year));
-  double T1 = 0.0, TBEG = 0.0, TEND = 0.0;
-  DATEJD(year, 1, 1.0, T1, TBEG);
-  DATEJD(year + 1, 1, 1.0, T1, TEND);
+  double TBEG = 0.0, TEND = 0.0;
+  yearOfInvestigation(year, TBEG, TEND);
   // The same tables object twice, as the program keeps it from run to run.
   static Tables shared;
   static Tables plain;
