@@ -36,6 +36,8 @@ struct ScanOptions {
   bool all_methods = false;   // one record for every method of every arc
   std::optional<double> max_d;     // keep records whose D is at most this
   std::optional<double> max_dist;  // keep arcs whose minimum distance is at most this [AU]
+  // Objects in flight at most (read but not yet emitted); 0: eight per thread.
+  int window = 0;
 };
 
 // The records of one prediction, in the order arc (pre, post) then method.
@@ -47,14 +49,19 @@ enum class RecordFormat { Csv, JsonLines };
 std::string csv_header();
 // One record as a line of CSV or JSON Lines (with its newline). Numbers in the
 // shortest form that reads back to the same double; empty (CSV) or null
-// (JSON) where a value is absent.
+// (JSON) where a value is absent or not a finite number in JSON.
 std::string format_record(const ScanRecord& record, RecordFormat format);
 
+// The calendar date of a time of maximum as the records write it,
+// YYYY-MM-DD.dd (the day with its fraction rounded to two decimals; a year
+// before year 1 with its sign, -0044-03-15.50).
+std::string format_max_date(const CalendarDate& date);
+
 struct ScanSummary {
-  long objects = 0;          // objects read (entries of the catalogue)
+  long objects = 0;          // objects read (entries of the catalogue) and computed
   long computed = 0;         // object-years computed
-  long skipped = 0;          // lines skipped (unreadable or out of range)
-  long stopped_methods = 0;  // methods stopped by a failed consistency test
+  long skipped = 0;          // lines skipped (unreadable or out of range): counted by the caller's reader
+  long stopped_methods = 0;  // methods stopped by a failed consistency test (per object and year)
 };
 
 // Scans the entries for every year first_year..last_year. For each object
@@ -62,8 +69,19 @@ struct ScanSummary {
 // of emit come from one thread at a time, in input order, as soon as the
 // results are in (a bounded window of work in flight). progress, when given,
 // is called now and then with the objects done and the total.
+// Throws InputError for a year out of range or an entry whose orbit is.
 ScanSummary scan(const std::vector<CatalogueEntry>& entries, const ScanOptions& options,
                  const std::function<void(const std::vector<ScanRecord>&)>& emit,
                  const std::function<void(long done, long total)>& progress = {});
+
+// The same for objects read one at a time: next fills in the next entry and
+// returns false at the end; it is called from the calling thread only, and
+// never more than the window ahead of emit, so that the memory held does not
+// grow with the catalogue. total: the number of objects when known
+// beforehand (for progress), otherwise 0.
+ScanSummary scan(const std::function<bool(CatalogueEntry&)>& next, const ScanOptions& options,
+                 const std::function<void(const std::vector<ScanRecord>&)>& emit,
+                 const std::function<void(long done, long total)>& progress = {},
+                 long total = 0);
 
 }  // namespace shower

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace shower {
@@ -217,6 +218,7 @@ char READA1(std::string_view line) { return line.empty() ? ' ' : line[0]; }
 // a form feed wiped off the screen; "+": a carriage return alone; any other
 // character counts as a blank); then the record without its control character.
 void Console::record(const std::string& rec) {
+  errno = 0;
   const char control = rec.empty() ? ' ' : rec[0];
   if (lineOpen_) {
     switch (control) {
@@ -228,6 +230,7 @@ void Console::record(const std::string& rec) {
   }
   if (rec.size() > 1) out_ << std::string_view(rec).substr(1);
   lineOpen_ = true;
+  checkOutput();
 }
 
 void Console::write(std::initializer_list<Item> format) {
@@ -251,11 +254,11 @@ void Console::writeList(double x) {
 
 namespace {
 
-// The field text as shown in a diagnostic: at most the field's width, with
-// control and non-ASCII bytes written as \xNN.
-std::string shown(std::string_view line, size_t w) {
+// The line as typed, for a diagnostic: whole, with control and non-ASCII
+// bytes written as \xNN.
+std::string shown(std::string_view line) {
   std::string s;
-  for (const char ch : line.substr(0, w)) {
+  for (const char ch : line) {
     const unsigned char u = static_cast<unsigned char>(ch);
     if (u < 32 || u > 126) {
       char buf[8];
@@ -268,53 +271,61 @@ std::string shown(std::string_view line, size_t w) {
   return s;
 }
 
+std::string theQuestion(const char* question) {
+  return question ? std::string("the ") + question : std::string("the question");
+}
+
+std::string invalid(const char* question, const std::string& line, const char* kind) {
+  return "invalid answer to " + theQuestion(question) + ": \"" + shown(line) + "\" is not " + kind;
+}
+
 }  // namespace
 
-std::string Console::readLine(const char* format) {
+void Console::checkOutput() {
+  if (!out_) {
+    const int error = errno;
+    std::string what = "the output could not be written";
+    if (error != 0) what += std::string(" (") + std::strerror(error) + ")";
+    throw OutputFailure(what);
+  }
+}
+
+std::string Console::readLine(const char* question) {
+  errno = 0;
   if (lineOpen_) out_ << "\n";
   out_.flush();
+  checkOutput();
   std::string line;
   if (!std::getline(in_, line)) {
-    throw InputFailure(std::string("console read with format ") + format +
-                       ": end of input");
+    throw InputFailure("the input ended before the answer to " + theQuestion(question));
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   lineOpen_ = false;
   return line;
 }
 
-int Console::readI(int w) {
-  std::string format(1, 'I');
-  format += std::to_string(w);
-  const std::string line = readLine(format.c_str());
+int Console::readI(int w, const char* question) {
+  const std::string line = readLine(question);
   int value = 0;
-  if (!READI(line, w, value)) {
-    throw InputFailure("console read with format " + format + ": \"" +
-                       shown(line, static_cast<size_t>(w)) + "\" is not an integer");
-  }
+  if (!READI(line, w, value)) throw InputFailure(invalid(question, line, "a whole number"));
   return value;
 }
 
-double Console::readF(int w, int d) {
-  std::string format(1, 'F');
-  format += std::to_string(w);
-  format += '.';
-  format += std::to_string(d);
-  const std::string line = readLine(format.c_str());
+double Console::readF(int w, int d, const char* question) {
+  const std::string line = readLine(question);
   double value = 0.0;
-  if (!READF(line, w, d, value)) {
-    throw InputFailure("console read with format " + format + ": \"" +
-                       shown(line, static_cast<size_t>(w)) + "\" is not a number");
-  }
+  if (!READF(line, w, d, value)) throw InputFailure(invalid(question, line, "a number"));
   return value;
 }
 
-char Console::readA1() { return READA1(readLine("A1")); }
+char Console::readA1(const char* question) { return READA1(readLine(question)); }
 
 void Console::stop() {
+  errno = 0;
   if (lineOpen_) out_ << "\n";
   out_ << "Stop - Program terminated.\n";
   out_.flush();
+  checkOutput();
   throw ProgramStop{};
 }
 

@@ -60,8 +60,15 @@ bool READF(std::string_view line, int w, int d, double& value);
 char READA1(std::string_view line);
 
 // An answer that is not a number, or the end of the input during a read: the
-// run ends with a diagnostic on standard error and exit status 1.
+// run ends with a diagnostic on standard error and exit status 1. The
+// diagnostic names the question in words and shows the whole line typed.
 struct InputFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The output could not be written (a full disk, a closed descriptor): the run
+// ends with a diagnostic on standard error and exit status 1.
+struct OutputFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
@@ -78,17 +85,21 @@ class Console {
   // One record holding a real in list-directed layout.
   void writeList(double x);
 
-  // Reads one line through one field: Iw, Fw.d or A1.
-  int readI(int w);
-  double readF(int w, int d);
-  char readA1();
+  // Reads one line through one field: Iw, Fw.d or A1. question: what the
+  // answer is, in words ("perihelion distance", "menu choice"), for the
+  // diagnostic of an answer that cannot be read.
+  int readI(int w, const char* question = nullptr);
+  double readF(int w, int d, const char* question = nullptr);
+  char readA1(const char* question = nullptr);
 
   // Writes the stop message and throws ProgramStop.
   [[noreturn]] void stop();
 
  private:
   void record(const std::string& rec);
-  std::string readLine(const char* format);
+  std::string readLine(const char* question);
+  // Throws OutputFailure once a write to the output has failed.
+  void checkOutput();
 
   std::istream& in_;
   std::ostream& out_;

@@ -94,7 +94,7 @@ template <typename WriteMenu>
 Choice menu(Console& con, WriteMenu writeMenu, std::initializer_list<Choice> offered) {
   for (;;) {
     writeMenu();
-    const Choice c = letter(con.readA1());
+    const Choice c = letter(con.readA1("menu choice"));
     for (const Choice o : offered) {
       if (c == o) return c;
     }

@@ -1,5 +1,8 @@
 #include "dialogue/session.hpp"
 
+#include <istream>
+#include <ostream>
+
 #include "dialogue/dialogue.hpp"
 #include "dialogue/screens.hpp"
 #include "shower/predict.hpp"
@@ -13,7 +16,7 @@ namespace shower {
 //
 // A failed consistency test inside a computing routine shows an empty record,
 // its message record and, for some tests, the offending value, and ends the
-// run with the ordinary stop; nothing of the computation is shown. Of several
+// run with the stop message; nothing of the computation is shown. Of several
 // failures of one computation the first in the order of the methods is shown.
 void SESSION(Console& con) {
   Inputs in;
@@ -32,10 +35,35 @@ void SESSION(Console& con) {
     if (const ConsistencyStop* failure = p.first_stop()) {
       con.write({slash, "  " + failure->message});
       if (failure->value) con.writeList(*failure->value);
-      con.stop();
+      try {
+        con.stop();
+      } catch (const ProgramStop&) {
+        ConsistencyStopped stopped;
+        stopped.message = failure->message;
+        throw stopped;
+      }
     }
     entry = SCREENS(con, p);
     fromMenu = true;
+  }
+}
+
+int runDialogue(std::istream& in, std::ostream& out, std::ostream& err) {
+  Console con(in, out);
+  try {
+    SESSION(con);
+  } catch (const ConsistencyStopped& stopped) {
+    err << "shower: stopped by a failed consistency test: " << stopped.message << "\n";
+    return 3;
+  } catch (const ProgramStop&) {
+    return 0;
+  } catch (const InputFailure& failure) {
+    out.flush();
+    err << "shower: " << failure.what() << "\n";
+    return 1;
+  } catch (const OutputFailure& failure) {
+    err << "shower: " << failure.what() << "\n";
+    return 1;
   }
 }
 

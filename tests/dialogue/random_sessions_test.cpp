@@ -9,6 +9,7 @@
 // its script, which typed into the program repeats it exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -405,8 +406,9 @@ TEST_P(RandomSessions, EndWithTheirScreensAndTheStop) {
 INSTANTIATE_TEST_SUITE_P(Shards, RandomSessions, ::testing::Range(0, 8));
 
 // The built program itself, on the scripts of a separate stream of seeds: its
-// exit status is 0 after the stop and 1 after the input diagnostic, and its
-// standard output is the in-process session's byte for byte.
+// exit status is 0 after the user's stop, 3 after a consistency stop (with a
+// one-line diagnostic) and 1 after the input diagnostic, and its standard
+// output is the in-process session's byte for byte.
 TEST(RandomSessionsProgram, ExitStatusAndOutputMatchTheSession) {
   Tally tally;
   int bad = 0;
@@ -423,12 +425,15 @@ TEST(RandomSessionsProgram, ExitStatusAndOutputMatchTheSession) {
     const int status = support::runProgram(SHOWER_PROGRAM, script.text, out, err);
     SCOPED_TRACE(::testing::Message() << "seed " << seed << ", script: printf '"
                                       << support::quoted(script.text) << "' | shower");
-    const int expected = run.end == SessionRun::End::Stop ? 0 : 1;
-    bad += expected;
+    const int expected = run.end != SessionRun::End::Stop ? 1 : run.consistencyStop ? 3 : 0;
+    bad += expected == 1;
     EXPECT_EQ(status, expected) << err;
     EXPECT_EQ(out, run.out);
     if (expected == 0) {
       EXPECT_EQ(err, "");
+    } else if (expected == 3) {
+      EXPECT_EQ(err.rfind("shower: stopped by a failed consistency test: ERROR IN SUBROUTINE", 0), 0u) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     } else {
       EXPECT_NE(err, "") << "the input failure has its diagnostic";
     }

@@ -21,6 +21,7 @@ struct SessionRun {
   std::string out;   // everything written to standard output
   End end = End::Exception;
   std::string what;  // the diagnostic of an input failure, or the exception
+  bool consistencyStop = false;  // the stop followed the message of a failed consistency test
 };
 
 inline SessionRun runSession(const std::string& script) {
@@ -30,6 +31,9 @@ inline SessionRun runSession(const std::string& script) {
   SessionRun r;
   try {
     shower::SESSION(con);
+  } catch (const shower::ConsistencyStopped&) {
+    r.end = SessionRun::End::Stop;
+    r.consistencyStop = true;
   } catch (const shower::ProgramStop&) {
     r.end = SessionRun::End::Stop;
   } catch (const shower::InputFailure& f) {

@@ -1,0 +1,38 @@
+// The prediction as one JSON object: what `shower predict --format json`
+// writes, and what every other front end hands out byte for byte.
+//
+// {"orbit": {"q", "e", "peri", "node", "incl", "tp", "perihelion_date"},
+//  "years": [{"year",
+//             "pre":  {"best": {"method", "name", "d"} or null,
+//                      "approach": {"t_jd", "date", "min_dist", "dist", "dt",
+//                                   "true_anomaly"} or null,
+//                      "methods": [{"method", "name", "status", "message",
+//                                   "d", "alpha", "delta", "vg", "vh",
+//                                   "solar_longitude", "max_jd", "max_date",
+//                                   "q", "e", "peri", "node", "incl"}, ... six]},
+//             "post": {...}}, ...]}
+//
+// Angles in degrees (J2000.0), distances in AU, speeds in km/s, times as
+// Julian dates, dt in days; status "ok", "not-applicable" or "stopped" (with
+// the consistency message); absent values are null. Numbers are written in
+// the shortest form that reads back to the same double.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shower/orbit.hpp"
+#include "shower/predict.hpp"
+
+namespace shower {
+
+// The object of the predictions of one orbit for consecutive years, on one
+// line with its newline.
+std::string prediction_json(const std::vector<Prediction>& years);
+
+// Predicts the orbit for every year first_year..last_year and writes the
+// object. Throws InputError for an orbit or a year out of range, and
+// std::invalid_argument when last_year is before first_year.
+std::string prediction_json(const ParentOrbit& orbit, int first_year, int last_year);
+
+}  // namespace shower

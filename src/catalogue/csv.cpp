@@ -1,0 +1,120 @@
+// CSV catalogues: a header line naming the columns, then one object a line.
+// Columns are found by name, upper or lower case, and in any order; the
+// usual symbols are taken as well, so that an export of JPL's small-body
+// database (full_name, q, e, i, om, w, tp) is read as it is:
+//   name: name, full_name, designation or parent
+//   q [AU], e
+//   peri: peri or w [degrees]; node: node or om; incl: incl or i
+//   perihelion passage: tp (Julian date, TT), or peri_year, peri_month and
+//   peri_day (day of the month with its fraction)
+// Other columns are ignored. Fields may be quoted ("..." with "" for a quote).
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+
+#include "catalogue/fields.hpp"
+
+namespace shower::catalogue {
+
+std::vector<std::string> splitCsv(std::string_view record) {
+  std::vector<std::string> fields(1);
+  bool inQuotes = false;
+  for (size_t k = 0; k < record.size(); ++k) {
+    const char c = record[k];
+    if (inQuotes) {
+      if (c == '"' && k + 1 < record.size() && record[k + 1] == '"') {
+        fields.back() += '"';
+        ++k;
+      } else if (c == '"') {
+        inQuotes = false;
+      } else {
+        fields.back() += c;
+      }
+    } else if (c == '"') {
+      inQuotes = true;
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+bool openQuote(std::string_view record) {
+  return std::count(record.begin(), record.end(), '"') % 2 == 1;
+}
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string t(trim(s));
+  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return t;
+}
+
+}  // namespace
+
+CsvColumns::CsvColumns(const std::vector<std::string>& header) {
+  std::vector<std::string> names;
+  for (const std::string& h : header) names.push_back(lower(h));
+  const auto find = [&](std::initializer_list<const char*> aliases) {
+    for (const char* a : aliases) {
+      const auto it = std::find(names.begin(), names.end(), a);
+      if (it != names.end()) return static_cast<int>(it - names.begin());
+    }
+    return -1;
+  };
+  name_ = find({"name", "full_name", "designation", "parent"});
+  q_ = find({"q"});
+  e_ = find({"e"});
+  peri_ = find({"peri", "w"});
+  node_ = find({"node", "om"});
+  incl_ = find({"incl", "i"});
+  tp_ = find({"tp"});
+  year_ = find({"peri_year"});
+  month_ = find({"peri_month"});
+  day_ = find({"peri_day"});
+  std::string missing;
+  const auto need = [&](int column, const char* name) {
+    if (column < 0) missing += std::string(missing.empty() ? "" : ", ") + name;
+  };
+  need(q_, "q");
+  need(e_, "e");
+  need(peri_, "peri");
+  need(node_, "node");
+  need(incl_, "incl");
+  if (tp_ < 0 && (year_ < 0 || month_ < 0 || day_ < 0)) need(-1, "tp (or peri_year, peri_month and peri_day)");
+  if (!missing.empty()) throw Unreadable("the CSV header names no column " + missing);
+  for (const int c : {name_, q_, e_, peri_, node_, incl_, tp_, year_, month_, day_}) {
+    needed_ = std::max(needed_, c + 1);
+  }
+}
+
+LineResult CsvColumns::read(const std::vector<std::string>& f) const {
+  return readLine([&] {
+    if (static_cast<int>(f.size()) < needed_) {
+      throw Unreadable(std::to_string(f.size()) + " fields, the columns read need " +
+                       std::to_string(needed_));
+    }
+    const double q = number(f[q_], "q");
+    const double e = number(f[e_], "e");
+    const double peri = number(f[peri_], "peri");
+    const double node = number(f[node_], "node");
+    const double incl = number(f[incl_], "incl");
+    CatalogueEntry entry;
+    if (name_ >= 0) entry.name = std::string(trim(f[name_]));
+    if (tp_ >= 0) {
+      entry.orbit = ParentOrbit::with_perihelion_julian_date(q, e, peri, node, incl, number(f[tp_], "tp"));
+    } else {
+      CalendarDate tp;
+      tp.year = integer(f[year_], "peri_year");
+      tp.month = integer(f[month_], "peri_month");
+      tp.day = number(f[day_], "peri_day");
+      entry.orbit = ParentOrbit::with_perihelion_date(q, e, peri, node, incl, tp);
+    }
+    return entry;
+  });
+}
+
+}  // namespace shower::catalogue

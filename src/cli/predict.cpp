@@ -1,0 +1,92 @@
+// shower predict: the prediction for one orbit, given as options, for a year
+// or a range of years; as text, one JSON object, or the CSV records of scan.
+#include <memory>
+#include <vector>
+
+#include "cli/commands.hpp"
+#include "cli/options.hpp"
+#include "cli/text.hpp"
+#include "shower/json.hpp"
+#include "shower/scan.hpp"
+
+namespace shower::cli {
+
+namespace {
+
+struct PredictArgs {
+  OrbitOptions orbit;
+  std::string year;
+  std::string to;  // empty: the one year
+  std::string format = "text";
+  std::string name;
+  bool allMethods = false;
+};
+
+int runPredict(const PredictArgs& a) {
+  // Everything is checked before anything is written.
+  const ParentOrbit orbit = orbitOption(a.orbit);
+  const YearRange years = yearRange(a.year, a.to.empty() ? std::nullopt : std::optional<std::string>(a.to));
+  std::vector<Prediction> predictions;
+  Workspace ws;
+  for (int y = years.first; y <= years.last; ++y) predictions.push_back(predict(orbit, y, ws));
+
+  if (a.format == "json") {
+    writeOut(prediction_json(predictions));
+  } else if (a.format == "csv") {
+    ScanOptions options;
+    options.all_methods = a.allMethods;
+    writeOut(csv_header());
+    for (const Prediction& p : predictions) {
+      for (const ScanRecord& r : scan_records(a.name, p, options)) writeOut(format_record(r, RecordFormat::Csv));
+    }
+  } else {
+    writeOut(orbitText(orbit));
+    for (const Prediction& p : predictions) writeOut(predictionText(p));
+  }
+  return 0;
+}
+
+}  // namespace
+
+void addPredictCommand(CLI::App& app, std::function<int()>& run) {
+  auto args = std::make_shared<PredictArgs>();
+  CLI::App* sub = app.add_subcommand("predict", "Predict the showers of one parent orbit, for a year or a range of years");
+  sub->add_option("--q", args->orbit.q, "perihelion distance [AU], greater than 1e-08 and less than 10")
+      ->required()
+      ->type_name("AU");
+  sub->add_option("--e", args->orbit.e, "eccentricity, from 0 to less than 10")->required()->type_name("E");
+  sub->add_option("--peri", args->orbit.peri, "argument of perihelion [degrees, J2000.0], 0 to less than 360")
+      ->required()
+      ->type_name("DEG");
+  sub->add_option("--node", args->orbit.node,
+                  "longitude of the ascending node [degrees, J2000.0], 0 to less than 360")
+      ->required()
+      ->type_name("DEG");
+  sub->add_option("--incl", args->orbit.incl, "inclination [degrees, J2000.0], 0 to less than 180")
+      ->required()
+      ->type_name("DEG");
+  CLI::Option* date = sub->add_option("--perihelion", args->orbit.perihelion,
+                                      "date of the perihelion passage (TT), e.g. 1992-12-11.99978")
+                          ->type_name("YYYY-MM-DD.ddddd");
+  CLI::Option* tp = sub->add_option("--tp", args->orbit.tp, "the perihelion passage as a Julian date (TT)")
+                        ->type_name("JD");
+  date->excludes(tp);
+  sub->add_option("--year", args->year, "year of investigation, -9999 to 9999")->required()->type_name("YEAR");
+  sub->add_option("--to", args->to, "last year of a range of years of investigation")->type_name("YEAR");
+  sub->add_option("--format", args->format,
+                  "text (default): readable; json: one object; csv: the records of scan")
+      ->check(CLI::IsMember({"text", "json", "csv"}))
+      ->type_name("FORMAT");
+  sub->add_option("--name", args->name, "the name written in the CSV records")->type_name("NAME");
+  sub->add_flag("--all-methods", args->allMethods,
+                "with --format csv, one record for every method of every arc instead of the best method");
+  sub->footer("For each arc of the orbit and each of the six methods: the radiant, the speeds, the date of "
+              "the maximum, the fitted orbit and its D; the best method of each arc and the arc's nearest "
+              "approach to the Earth's orbit. Exit status 0, or 2 on a usage error (nothing is written "
+              "then).\n"
+              "Example: shower predict --q 0.95951616 --e 0.96322576 --peri 152.98217 --node 139.38119 "
+              "--incl 113.45382 --perihelion 1992-12-11.99978 --year 2026");
+  sub->callback([&run, args] { run = [args] { return runPredict(*args); }; });
+}
+
+}  // namespace shower::cli

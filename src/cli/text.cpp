@@ -1,0 +1,151 @@
+#include "cli/text.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "dialogue/console.hpp"
+#include "shower/scan.hpp"
+#include "shower/time.hpp"
+
+namespace shower::cli {
+
+std::string screenFixed(double x, int d) {
+  if (!std::isfinite(x)) return fmt::format("{}", x);
+  std::string s = EDITF(x, 40, d);
+  s.erase(0, s.find_first_not_of(' '));
+  if (s[0] == '.') return "0" + s;
+  if (s.rfind("-.", 0) == 0) return "-0" + s.substr(1);
+  return s;
+}
+
+namespace {
+
+std::string dateText(const CalendarDate& date, int decimals) {
+  const std::string day = screenFixed(date.day, decimals);
+  return fmt::format("{}{:04d}-{:02d}-{}{}", date.year < 0 ? "-" : "", std::abs(date.year), date.month,
+                     day.find('.') == 1 ? "0" : "", day);
+}
+
+// The method column: letter and name, 53 characters.
+constexpr int LABEL_WIDTH = 53;
+
+std::string methodLabel(Method m) { return fmt::format("  {}  {:<48}", method_letter(m), method_name(m)); }
+
+// A method without values: not applicable, or stopped by a failed
+// consistency test.
+std::string noValues(const MethodOutcome& o) {
+  if (o.stop) return "stopped: " + o.stop->message;
+  return "not applicable";
+}
+
+void geocentricTable(std::string& s, const ArcPrediction& a) {
+  s += "  Radiant (J2000.0), speeds and maximum of the shower, by method:\n";
+  s += fmt::format("{:<{}}{:>7}{:>8}{:>8}{:>8}{:>9}  {:<14}{:>7}\n", "", LABEL_WIDTH, "alpha", "delta",
+                   "Vg", "Vh", "sol.lon.", "maximum (TT)", "D");
+  s += fmt::format("{:<{}}{:>7}{:>8}{:>8}{:>8}{:>9}\n", "  method", LABEL_WIDTH, "deg", "deg", "km/s",
+                   "km/s", "deg");
+  for (const Method m : all_methods) {
+    const MethodOutcome& o = a[m];
+    s += methodLabel(m);
+    if (!o.prediction) {
+      s += "  " + noValues(o) + "\n";
+      continue;
+    }
+    const ShowerPrediction& p = *o.prediction;
+    s += fmt::format("{:>7}{:>8}{:>8}{:>8}{:>9}  {:<14}{:>7}\n", screenFixed(p.right_ascension, 1),
+                     screenFixed(p.declination, 1), screenFixed(p.geocentric_speed, 2),
+                     screenFixed(p.heliocentric_speed, 2), screenFixed(p.solar_longitude, 1),
+                     dateText(p.date_of_maximum, 1), screenFixed(p.d, 3));
+  }
+}
+
+void orbitTable(std::string& s, const ArcPrediction& a) {
+  s += "  Fitted (mean) orbit of the stream, by method:\n";
+  s += fmt::format("{:<{}}{:>7}{:>8}{:>8}{:>8}{:>9}\n", "", LABEL_WIDTH, "q", "e", "omega", "Omega", "i");
+  s += fmt::format("{:<{}}{:>7}{:>8}{:>8}{:>8}{:>9}\n", "  method", LABEL_WIDTH, "AU", "", "deg", "deg",
+                   "deg");
+  for (const Method m : all_methods) {
+    const MethodOutcome& o = a[m];
+    s += methodLabel(m);
+    if (!o.prediction) {
+      s += "  " + noValues(o) + "\n";
+      continue;
+    }
+    const FittedOrbit& f = o.prediction->orbit;
+    s += fmt::format("{:>7}{:>8}{:>8}{:>8}{:>9}\n", screenFixed(f.perihelion_distance, 4),
+                     screenFixed(f.eccentricity, 4), screenFixed(f.argument_of_perihelion, 1),
+                     screenFixed(f.ascending_node, 1), screenFixed(f.inclination, 1));
+  }
+}
+
+void approachText(std::string& s, const ArcPrediction& a) {
+  if (!a.approach) {
+    s += "  Nearest approach to the Earth's orbit: none on this arc (its nearest point lies on the "
+         "other arc)\n";
+    return;
+  }
+  const ArcApproach& x = *a.approach;
+  s += fmt::format("  Nearest approach to the Earth's orbit: {} AU, at true anomaly {} deg.\n",
+                   screenFixed(x.min_distance, 4), screenFixed(x.true_anomaly, 1));
+  s += fmt::format("  When the Earth passes the nearest point of its orbit ({} TT), the parent body is {} AU\n",
+                   dateText(date_from_centuries(x.time), 1), screenFixed(x.body_distance, 3));
+  s += "  from the Earth and ";
+  if (!x.days_since_nearest_point) {
+    s += "never passes the arc's nearest point (it lies beyond the asymptote of the hyperbola).\n";
+  } else if (*x.days_since_nearest_point >= 0.0) {
+    s += fmt::format("passed the arc's nearest point {} days before.\n",
+                     screenFixed(*x.days_since_nearest_point, 1));
+  } else {
+    s += fmt::format("passes the arc's nearest point {} days later.\n",
+                     screenFixed(-*x.days_since_nearest_point, 1));
+  }
+}
+
+void arcText(std::string& s, const Prediction& p, Arc arc) {
+  const ArcPrediction& a = p.arc(arc);
+  s += fmt::format("\n{}, {} arc (true anomaly {}):\n", p.year,
+                   arc == Arc::PrePerihelion ? "pre-perihelion" : "post-perihelion",
+                   arc == Arc::PrePerihelion ? "180 to 360 deg, before perihelion"
+                                             : "0 to 180 deg, after perihelion");
+  if (a.best) {
+    s += fmt::format("  Best method: {}, {} (D = {})\n", method_letter(a.best->method),
+                     method_name(a.best->method), screenFixed(a.best->d, 3));
+  } else {
+    s += "  Best method: none, no method applies to this arc\n";
+  }
+  approachText(s, a);
+  s += "\n";
+  geocentricTable(s, a);
+  s += "\n";
+  orbitTable(s, a);
+}
+
+}  // namespace
+
+std::string orbitText(const ParentOrbit& o) {
+  const CalendarDate tp = date_from_centuries(o.perihelion_time);
+  std::string s = "Orbit of the parent body (ecliptic and equinox J2000.0):\n";
+  const auto line = [&](const char* name, const char* symbol, const std::string& value) {
+    s += fmt::format("  {:<28}{:>5} = {}\n", name, symbol, value);
+  };
+  line("perihelion distance", "q", fmt::format("{} AU", o.perihelion_distance));
+  line("eccentricity", "e", fmt::format("{}", o.eccentricity));
+  line("argument of perihelion", "omega", fmt::format("{} deg", o.argument_of_perihelion));
+  line("longitude of ascending node", "Omega", fmt::format("{} deg", o.ascending_node));
+  line("inclination", "i", fmt::format("{} deg", o.inclination));
+  line("perihelion passage", "Tp",
+       fmt::format("{} TT = JD {}", dateText(tp, 5), screenFixed(julian_date_from_centuries(o.perihelion_time), 5)));
+  s += "D, the D-discriminant of the fitted orbit and the parent's: below about 0.1 a good prediction,\n"
+       "above about 0.5 an unreal one.\n";
+  return s;
+}
+
+std::string predictionText(const Prediction& p) {
+  std::string s;
+  arcText(s, p, Arc::PrePerihelion);
+  arcText(s, p, Arc::PostPerihelion);
+  return s;
+}
+
+}  // namespace shower::cli

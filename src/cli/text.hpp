@@ -1,0 +1,23 @@
+// The prediction as text for a reader: the orbit as understood, then for
+// each year and arc the results of every method with its name spelled out,
+// the best method and the approach, with units, needing no legend.
+#pragma once
+
+#include <string>
+
+#include "shower/predict.hpp"
+
+namespace shower::cli {
+
+// The parent orbit, one element a line, each as read (the shortest decimal
+// form of the double).
+std::string orbitText(const ParentOrbit& orbit);
+
+// The results of one year: both arcs.
+std::string predictionText(const Prediction& p);
+
+// A value rounded to d decimals as the dialogue's screens round it, with a
+// zero before the point ("0.888", "-0.5"); "nan" or "inf" when not finite.
+std::string screenFixed(double x, int d);
+
+}  // namespace shower::cli

@@ -1,0 +1,148 @@
+// The prediction of one orbit for consecutive years as one JSON object.
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "scan/writer.hpp"
+#include "shower/json.hpp"
+#include "shower/scan.hpp"
+#include "shower/time.hpp"
+
+namespace shower {
+
+namespace {
+
+void orbitObject(JsonWriter& w, const ParentOrbit& o) {
+  const CalendarDate date = date_from_centuries(o.perihelion_time);
+  w.begin_object();
+  w.key("q").value(o.perihelion_distance);
+  w.key("e").value(o.eccentricity);
+  w.key("peri").value(o.argument_of_perihelion);
+  w.key("node").value(o.ascending_node);
+  w.key("incl").value(o.inclination);
+  w.key("tp").value(julian_date_from_centuries(o.perihelion_time));
+  w.key("perihelion_date")
+      .value(fmt::format("{}{:04d}-{:02d}-{:08.5f}", date.year < 0 ? "-" : "",
+                         date.year < 0 ? -date.year : date.year, date.month, date.day));
+  w.end_object();
+}
+
+void methodObject(JsonWriter& w, Method m, const MethodOutcome& o) {
+  w.begin_object();
+  w.key("method").value(std::string(1, method_letter(m)));
+  w.key("name").value(method_name(m));
+  w.key("status").value(o.stop ? "stopped" : o.prediction ? "ok" : "not-applicable");
+  if (o.stop) {
+    w.key("message").value(o.stop->message);
+  } else {
+    w.key("message").null();
+  }
+  const ShowerPrediction* p = o.prediction ? &*o.prediction : nullptr;
+  const auto number = [&](const char* name, double ShowerPrediction::*field) {
+    w.key(name);
+    if (p) {
+      w.value(p->*field);
+    } else {
+      w.null();
+    }
+  };
+  number("d", &ShowerPrediction::d);
+  number("alpha", &ShowerPrediction::right_ascension);
+  number("delta", &ShowerPrediction::declination);
+  number("vg", &ShowerPrediction::geocentric_speed);
+  number("vh", &ShowerPrediction::heliocentric_speed);
+  number("solar_longitude", &ShowerPrediction::solar_longitude);
+  w.key("max_jd");
+  if (p) {
+    w.value(julian_date_from_centuries(p->time_of_maximum));
+    w.key("max_date").value(format_max_date(p->date_of_maximum));
+  } else {
+    w.null();
+    w.key("max_date").null();
+  }
+  const auto element = [&](const char* name, double FittedOrbit::*field) {
+    w.key(name);
+    if (p) {
+      w.value(p->orbit.*field);
+    } else {
+      w.null();
+    }
+  };
+  element("q", &FittedOrbit::perihelion_distance);
+  element("e", &FittedOrbit::eccentricity);
+  element("peri", &FittedOrbit::argument_of_perihelion);
+  element("node", &FittedOrbit::ascending_node);
+  element("incl", &FittedOrbit::inclination);
+  w.end_object();
+}
+
+void arcObject(JsonWriter& w, const ArcPrediction& a) {
+  w.begin_object();
+  w.key("best");
+  if (a.best) {
+    w.begin_object();
+    w.key("method").value(std::string(1, method_letter(a.best->method)));
+    w.key("name").value(method_name(a.best->method));
+    w.key("d").value(a.best->d);
+    w.end_object();
+  } else {
+    w.null();
+  }
+  w.key("approach");
+  if (a.approach) {
+    const ArcApproach& x = *a.approach;
+    w.begin_object();
+    w.key("t_jd").value(julian_date_from_centuries(x.time));
+    w.key("date").value(format_max_date(date_from_centuries(x.time)));
+    w.key("min_dist").value(x.min_distance);
+    w.key("dist").value(x.body_distance);
+    w.key("dt").value(x.days_since_nearest_point);
+    w.key("true_anomaly").value(x.true_anomaly);
+    w.end_object();
+  } else {
+    w.null();
+  }
+  w.key("methods").begin_array();
+  for (const Method m : all_methods) methodObject(w, m, a[m]);
+  w.end_array();
+  w.end_object();
+}
+
+}  // namespace
+
+std::string prediction_json(const std::vector<Prediction>& years) {
+  JsonWriter w;
+  w.begin_object();
+  w.key("orbit");
+  if (years.empty()) {
+    w.null();
+  } else {
+    orbitObject(w, years.front().orbit);
+  }
+  w.key("years").begin_array();
+  for (const Prediction& p : years) {
+    w.begin_object();
+    w.key("year").value(p.year);
+    w.key("pre");
+    arcObject(w, p.pre_perihelion);
+    w.key("post");
+    arcObject(w, p.post_perihelion);
+    w.end_object();
+  }
+  w.end_array();
+  w.end_object();
+  return w.text() + '\n';
+}
+
+std::string prediction_json(const ParentOrbit& orbit, int first_year, int last_year) {
+  validate(orbit);
+  validate_year(first_year);
+  validate_year(last_year);
+  if (last_year < first_year) throw std::invalid_argument("the last year is before the first");
+  std::vector<Prediction> years;
+  Workspace ws;
+  for (int y = first_year; y <= last_year; ++y) years.push_back(predict(orbit, y, ws));
+  return prediction_json(years);
+}
+
+}  // namespace shower

@@ -1,0 +1,149 @@
+// The records of a scan: one for each arc of a prediction (its best method),
+// or one for each method of each arc; and their lines of CSV and JSON Lines.
+#include <cmath>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "scan/writer.hpp"
+#include "shower/scan.hpp"
+#include "shower/time.hpp"
+
+namespace shower {
+
+namespace {
+
+const char* arcName(Arc arc) { return arc == Arc::PrePerihelion ? "pre" : "post"; }
+
+ScanRecord record(const std::string& name, int year, Arc arc, const ArcPrediction& a) {
+  ScanRecord r;
+  r.name = name;
+  r.year = year;
+  r.arc = arc;
+  r.approach = a.approach;
+  return r;
+}
+
+// The values of a record, in the order of the fields after name, year and
+// arc: each present or not.
+struct Values {
+  std::optional<double> d, alpha, delta, vg, vh, L, jd;
+  std::optional<std::string> date;
+  std::optional<double> q, e, peri, node, incl, minDist, dist, dt;
+};
+
+Values values(const ScanRecord& r) {
+  Values v;
+  if (r.prediction) {
+    const ShowerPrediction& p = *r.prediction;
+    v.d = p.d;
+    v.alpha = p.right_ascension;
+    v.delta = p.declination;
+    v.vg = p.geocentric_speed;
+    v.vh = p.heliocentric_speed;
+    v.L = p.solar_longitude;
+    v.jd = julian_date_from_centuries(p.time_of_maximum);
+    v.date = format_max_date(p.date_of_maximum);
+    v.q = p.orbit.perihelion_distance;
+    v.e = p.orbit.eccentricity;
+    v.peri = p.orbit.argument_of_perihelion;
+    v.node = p.orbit.ascending_node;
+    v.incl = p.orbit.inclination;
+  }
+  if (r.approach) {
+    v.minDist = r.approach->min_distance;
+    v.dist = r.approach->body_distance;
+    v.dt = r.approach->days_since_nearest_point;
+  }
+  return v;
+}
+
+std::string csvNumber(const std::optional<double>& x) { return x ? shortest_number(*x) : ""; }
+
+}  // namespace
+
+std::string format_max_date(const CalendarDate& date) {
+  return fmt::format("{}{:04d}-{:02d}-{:05.2f}", date.year < 0 ? "-" : "", std::abs(date.year),
+                     date.month, date.day);
+}
+
+std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& prediction,
+                                     const ScanOptions& options) {
+  std::vector<ScanRecord> out;
+  for (const Arc arc : {Arc::PrePerihelion, Arc::PostPerihelion}) {
+    const ArcPrediction& a = prediction.arc(arc);
+    if (options.max_dist && !(a.approach && a.approach->min_distance <= *options.max_dist)) continue;
+    const auto keep = [&](const ScanRecord& r) {
+      return !options.max_d || (r.prediction && r.prediction->d <= *options.max_d);
+    };
+    if (options.all_methods) {
+      for (const Method m : all_methods) {
+        ScanRecord r = record(name, prediction.year, arc, a);
+        const MethodOutcome& o = a[m];
+        r.method = m;
+        r.prediction = o.prediction;
+        r.status = o.stop ? "stopped: " + o.stop->message : o.prediction ? "ok" : "not-applicable";
+        if (keep(r)) out.push_back(std::move(r));
+      }
+    } else {
+      ScanRecord r = record(name, prediction.year, arc, a);
+      if (a.best) {
+        r.method = a.best->method;
+        r.prediction = a[a.best->method].prediction;
+        r.status = "ok";
+      } else {
+        r.status = "no-method";
+      }
+      if (keep(r)) out.push_back(std::move(r));
+    }
+  }
+  return out;
+}
+
+std::string csv_header() {
+  return "name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,"
+         "incl,min_dist,dist,dt,status\n";
+}
+
+std::string format_record(const ScanRecord& r, RecordFormat format) {
+  const Values v = values(r);
+  const std::string letter = r.method ? std::string(1, method_letter(*r.method)) : "";
+  if (format == RecordFormat::Csv) {
+    std::string s = csv_field(r.name);
+    s += ',' + std::to_string(r.year) + ',' + arcName(r.arc) + ',' + letter;
+    for (const auto* x : {&v.d, &v.alpha, &v.delta, &v.vg, &v.vh, &v.L, &v.jd}) s += ',' + csvNumber(*x);
+    s += ',' + (v.date ? *v.date : "");
+    for (const auto* x : {&v.q, &v.e, &v.peri, &v.node, &v.incl, &v.minDist, &v.dist, &v.dt}) {
+      s += ',' + csvNumber(*x);
+    }
+    s += ',' + csv_field(r.status) + '\n';
+    return s;
+  }
+  JsonWriter w;
+  w.begin_object();
+  w.key("name").value(r.name);
+  w.key("year").value(r.year);
+  w.key("arc").value(arcName(r.arc));
+  if (r.method) {
+    w.key("method").value(letter);
+  } else {
+    w.key("method").null();
+  }
+  const char* const numbers1[] = {"d", "alpha", "delta", "vg", "vh", "solar_longitude", "max_jd"};
+  const std::optional<double>* values1[] = {&v.d, &v.alpha, &v.delta, &v.vg, &v.vh, &v.L, &v.jd};
+  for (int k = 0; k < 7; ++k) w.key(numbers1[k]).value(*values1[k]);
+  if (v.date) {
+    w.key("max_date").value(*v.date);
+  } else {
+    w.key("max_date").null();
+  }
+  const char* const numbers2[] = {"q", "e", "peri", "node", "incl", "min_dist", "dist", "dt"};
+  const std::optional<double>* values2[] = {&v.q,    &v.e,       &v.peri, &v.node,
+                                            &v.incl, &v.minDist, &v.dist, &v.dt};
+  for (int k = 0; k < 8; ++k) w.key(numbers2[k]).value(*values2[k]);
+  w.key("status").value(r.status);
+  w.end_object();
+  return w.text() + '\n';
+}
+
+}  // namespace shower

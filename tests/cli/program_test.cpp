@@ -1,0 +1,350 @@
+// The program's command line, run as a user runs it: golden CSV, JSON Lines,
+// JSON and text for a few comets; the same bytes for any number of threads;
+// usage errors with the option named and status 2; the exit statuses of
+// scans with lines that cannot be read; standard input; a failed write to
+// standard output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../support/program.hpp"
+#include "../support/scan_records.hpp"
+#include "shower/version.hpp"
+
+namespace {
+
+using support::ProgramRun;
+using support::runWith;
+
+const std::string DATA = std::string(SHOWER_SOURCE_DIR) + "/tests/cli/data/";
+const std::string FEW = DATA + "comets.txt";  // ten comets of the list and a parabola of q = 5 AU
+const std::string COMETS = std::string(SHOWER_DATA_DIR) + "/ELEMENTS.COMET";
+
+const std::vector<std::string> PERSEIDS = {"--q",    "0.95951616", "--e",    "0.96322576", "--peri",
+                                           "152.98217", "--node", "139.38119", "--incl", "113.45382",
+                                           "--perihelion", "1992-12-11.99978", "--year", "2026"};
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& more) {
+  a.insert(a.end(), more.begin(), more.end());
+  return a;
+}
+
+uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+
+const std::string SUMMARY_FEW =
+    "shower scan: 11 objects read, 10 computed for 2026, 1 skipped (1 outside the ranges, 0 unreadable); 3 "
+    "methods stopped by a failed consistency check\n";
+
+TEST(Scan, GoldenCsvAndJsonLines) {
+  const ProgramRun csv = runWith({"scan", FEW, "--year", "2026"});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out, support::slurp(DATA + "comets_2026.csv"));
+  // The problem with its file, line and reason, and the closing line; no
+  // progress bar where standard error is not a terminal.
+  EXPECT_EQ(csv.err, FEW + ":8: skipped: perihelion distance 11.78353505 is out of range: accepted is greater "
+                           "than 1e-08 and less than 10 AU\n" + SUMMARY_FEW);
+
+  const ProgramRun all = runWith({"scan", FEW, "--year", "2026", "--all-methods"});
+  const ProgramRun jsonl = runWith({"scan", FEW, "--year", "2026", "--all-methods", "--format", "jsonl"});
+  EXPECT_EQ(jsonl.status, 0);
+  EXPECT_EQ(jsonl.out, support::slurp(DATA + "comets_2026_all.jsonl"));
+  EXPECT_EQ(jsonl.err, csv.err);
+  // Each JSON line parsed back holds the values of the CSV record, bit for bit.
+  const std::vector<std::string> c = support::lines(all.out), j = support::lines(jsonl.out);
+  ASSERT_EQ(c.size(), 1 + 10 * 12u);
+  ASSERT_EQ(j.size(), 10 * 12u);
+  EXPECT_EQ(c[0] + "\n", "name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,"
+                         "node,incl,min_dist,dist,dt,status\n");
+  int numbers = 0, nulls = 0;
+  for (size_t k = 0; k < j.size(); ++k) {
+    SCOPED_TRACE(j[k]);
+    const std::vector<std::string> f = support::csvFields(c[k + 1]);
+    const nlohmann::ordered_json o = nlohmann::ordered_json::parse(j[k]);
+    ASSERT_EQ(o.size(), f.size());
+    size_t n = 0;
+    for (const auto& item : o.items()) {
+      EXPECT_EQ(item.key(), support::recordFields()[n]);
+      const nlohmann::ordered_json& v = item.value();
+      const std::string& field = f[n++];
+      if (v.is_null()) {
+        ++nulls;
+        EXPECT_TRUE(field.empty() || field == "nan" || field == "-nan") << item.key();
+      } else if (v.is_string()) {
+        EXPECT_EQ(v.get<std::string>(), field);
+      } else {
+        ++numbers;
+        EXPECT_EQ(bits(v.get<double>()), bits(*support::number(field))) << item.key();
+      }
+    }
+  }
+  EXPECT_GT(numbers, 1000);
+  EXPECT_GT(nulls, 100);
+}
+
+// A sample of the list over two years, every method: the same bytes on one
+// thread, on eight, and on all cores.
+TEST(Scan, SameBytesForAnyNumberOfThreads) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+  const int every = 40;
+#else
+  const int every = 5;
+#endif
+  std::ifstream in(COMETS);
+  std::string line, sample;
+  for (int n = 0; std::getline(in, line); ++n) {
+    if (n < 2 || n % every == 0) sample += line + "\n";
+  }
+  const std::string path = std::string(P_tmpdir) + "/shower_jobs_sample_" + std::to_string(getpid()) + ".txt";
+  std::ofstream(path) << sample;
+  const std::vector<std::string> args = {"scan", path, "--year", "2026", "--to", "2027", "--all-methods"};
+  const ProgramRun one = runWith(with(args, {"--jobs", "1"}));
+  const ProgramRun eight = runWith(with(args, {"--jobs", "8"}));
+  const ProgramRun cores = runWith(args);
+  std::remove(path.c_str());
+  EXPECT_EQ(one.status, 0) << one.err;
+  EXPECT_GT(one.out.size(), 100000u);
+  EXPECT_TRUE(one.out == eight.out) << "--jobs 1 and --jobs 8 differ";
+  EXPECT_TRUE(one.out == cores.out) << "--jobs 1 and all cores differ";
+  EXPECT_EQ(one.err, eight.err);
+  EXPECT_EQ(one.err, cores.err);
+}
+
+TEST(Scan, LinesThatCannotBeReadAndStandardInput) {
+  std::ifstream in(FEW);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Line 4 (2P/Encke) loses its eccentricity.
+  const size_t at = text.rfind('\n', text.find("2P/Encke")) + 1;
+  text.replace(at + 64, 10, "    0.8x83");
+  const ProgramRun r = runWith({"scan", "-", "--year", "2026"}, text);
+  EXPECT_EQ(r.status, 1);
+  const std::vector<std::string> expected = support::lines(support::slurp(DATA + "comets_2026.csv"));
+  std::string others;
+  for (const std::string& l : expected) {
+    if (l.rfind("2P/Encke,", 0) != 0) others += l + "\n";
+  }
+  EXPECT_EQ(r.out, others);
+  EXPECT_EQ(r.err, "stdin:4: cannot be read: e in columns 65-74 \"0.8x83\" is not a number\n"
+                   "stdin:8: skipped: perihelion distance 11.78353505 is out of range: accepted is greater than "
+                   "1e-08 and less than 10 AU\n"
+                   "shower scan: 11 objects read, 9 computed for 2026, 2 skipped (1 outside the ranges, 1 "
+                   "unreadable); 3 methods stopped by a failed consistency check\n");
+
+  // Two files, the second of no known format: the first is still written.
+  const ProgramRun two = runWith({"scan", FEW, "-", "--year", "2026", "--max-d", "0.1"}, "no catalogue\n");
+  EXPECT_EQ(two.status, 1);
+  EXPECT_EQ(support::lines(two.out).size(), 1 + 6u) << two.out;
+  EXPECT_NE(two.err.find("stdin:1: cannot be read: not a catalogue of a known format"), std::string::npos) << two.err;
+}
+
+TEST(Predict, GoldenTextAndJson) {
+  const ProgramRun text = runWith(with({"predict"}, PERSEIDS));
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.err, "");
+  EXPECT_EQ(text.out, support::slurp(DATA + "perseids_2026.txt"));
+  // The orbit as understood comes first; every method is named in words.
+  EXPECT_EQ(text.out.rfind("Orbit of the parent body", 0), 0u);
+  for (const char* name : {"perihelion distance and eccentricity", "plane turned about the line of apsides",
+                           "orbit through the Earth at the nearest approach"}) {
+    EXPECT_NE(text.out.find(name), std::string::npos) << name;
+  }
+
+  const ProgramRun json = runWith(with({"predict", "--format", "json"}, PERSEIDS));
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.out, support::slurp(DATA + "perseids_2026.json"));
+  const nlohmann::json o = nlohmann::json::parse(json.out);
+  EXPECT_EQ(o["orbit"]["q"].get<double>(), 0.95951616);
+  EXPECT_EQ(o["orbit"]["perihelion_date"], "1992-12-11.99978");
+  ASSERT_EQ(o["years"].size(), 1u);
+  const nlohmann::json& y = o["years"][0];
+  EXPECT_EQ(y["year"], 2026);
+  EXPECT_TRUE(y["pre"]["approach"].is_null());
+  EXPECT_EQ(y["pre"]["best"]["method"], "B");
+  EXPECT_EQ(y["post"]["best"]["method"], "P");
+  EXPECT_EQ(y["post"]["methods"].size(), 6u);
+
+  // Its values are those of the CSV records of every method, bit for bit.
+  const ProgramRun csv = runWith(with({"predict", "--format", "csv", "--all-methods"}, PERSEIDS));
+  const std::vector<std::string> rows = support::lines(csv.out);
+  ASSERT_EQ(rows.size(), 13u);
+  for (size_t k = 1; k < rows.size(); ++k) {
+    const std::vector<std::string> f = support::csvFields(rows[k]);
+    const nlohmann::json& m = y[f[2]]["methods"][(k - 1) % 6];
+    EXPECT_EQ(m["method"], f[3]);
+    EXPECT_EQ(m["status"], f[20]);
+    for (const char* key : {"d", "alpha", "delta", "vg", "vh", "solar_longitude", "max_jd", "q", "e", "peri",
+                            "node", "incl"}) {
+      const size_t field = static_cast<size_t>(
+          std::find(support::recordFields().begin(), support::recordFields().end(), key) -
+          support::recordFields().begin());
+      if (f[field].empty()) {
+        EXPECT_TRUE(m[key].is_null());
+      } else {
+        EXPECT_EQ(bits(m[key].get<double>()), bits(*support::number(f[field]))) << key;
+      }
+    }
+    EXPECT_EQ(m["max_date"].is_null() ? "" : m["max_date"].get<std::string>(), f[11]);
+    const nlohmann::json& a = y[f[2]]["approach"];
+    EXPECT_EQ(a.is_null(), f[17].empty());
+    if (!a.is_null()) {
+      EXPECT_EQ(bits(a["min_dist"].get<double>()), bits(*support::number(f[17])));
+    }
+  }
+}
+
+// predict's CSV is scan's: the orbit given as options, as a Julian date, or
+// read from a CSV catalogue gives the same records; a range of years.
+TEST(Predict, CsvIsTheRecordsOfScan) {
+  const ProgramRun predicted = runWith(with({"predict", "--format", "csv", "--name", "Swift-Tuttle, 109P",
+                                             "--to", "2027"},
+                                            PERSEIDS));
+  EXPECT_EQ(predicted.status, 0) << predicted.err;
+  const ProgramRun scanned = runWith({"scan", "-", "--year", "2026", "--to", "2027"},
+                                     "name,q,e,peri,node,incl,peri_year,peri_month,peri_day\n"
+                                     "\"Swift-Tuttle, 109P\",0.95951616,0.96322576,152.98217,139.38119,113.45382,"
+                                     "1992,12,11.99978\n");
+  EXPECT_EQ(scanned.status, 0);
+  EXPECT_EQ(predicted.out, scanned.out);
+  EXPECT_EQ(support::lines(predicted.out).size(), 5u);
+
+  // --tp: the Julian date of the same perihelion passage.
+  const ProgramRun jd = runWith({"predict", "--q", "0.95951616", "--e", "0.96322576", "--peri", "152.98217",
+                                 "--node", "139.38119", "--incl", "113.45382", "--tp", "2448968.49978", "--year",
+                                 "-44", "--format", "json"});
+  EXPECT_EQ(jd.status, 0) << jd.err;
+  const nlohmann::json o = nlohmann::json::parse(jd.out);
+  EXPECT_EQ(o["orbit"]["tp"].get<double>(), 2448968.49978);
+  EXPECT_EQ(o["years"][0]["year"], -44);
+}
+
+TEST(CommandLine, HelpVersionAndServe) {
+  const ProgramRun help = runWith({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* s : {"predict", "scan", "serve", "--version", "dialogue"}) {
+    EXPECT_NE(help.out.find(s), std::string::npos) << s;
+  }
+  const ProgramRun version = runWith({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("shower ") + SHOWER_VERSION + "\n");
+  for (const char* sub : {"predict", "scan", "serve"}) {
+    const ProgramRun h = runWith({sub, "--help"});
+    EXPECT_EQ(h.status, 0) << sub;
+    EXPECT_NE(h.out.find(sub), std::string::npos);
+  }
+  EXPECT_NE(runWith({"predict", "--help"}).out.find("--perihelion"), std::string::npos);
+  EXPECT_NE(runWith({"scan", "--help"}).out.find("--max-dist"), std::string::npos);
+  EXPECT_NE(runWith({"serve", "--help"}).out.find("web page"), std::string::npos);
+}
+
+// Usage errors: standard error names the option (and the value and its
+// range where one was given), nothing is written to standard output, and
+// the status is 2.
+TEST(CommandLine, UsageErrors) {
+  const auto predict = [](const std::string& option, const std::string& value) {
+    std::vector<std::string> a = {"predict"};
+    for (size_t k = 0; k < PERSEIDS.size(); k += 2) {
+      if (PERSEIDS[k] != option) {
+        a.push_back(PERSEIDS[k]);
+        a.push_back(PERSEIDS[k + 1]);
+      }
+    }
+    if (!value.empty()) {
+      a.push_back(option);
+      a.push_back(value);
+    }
+    return a;
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::string message;  // what standard error says
+  } cases[] = {
+      {{"bogus"}, "bogus"},
+      {{"--frobnicate"}, "--frobnicate"},
+      {{"predict", "--q"}, "--q"},
+      {predict("--q", ""), "--q is required"},
+      {predict("--q", "abc"), "--q \"abc\": not a number"},
+      {predict("--q", "12"),
+       "--q: perihelion distance 12 is out of range: accepted is greater than 1e-08 and less than 10 AU"},
+      {predict("--q", "1e-8"),
+       "--q: perihelion distance 1e-08 is out of range: accepted is greater than 1e-08 and less than 10 AU"},
+      {predict("--e", "10"), "--e: eccentricity 10 is out of range: accepted is from 0 to less than 10"},
+      {predict("--peri", "360"),
+       "--peri: argument of perihelion 360 is out of range: accepted is from 0 to less than 360 degrees"},
+      {predict("--node", "-1"),
+       "--node: longitude of the ascending node -1 is out of range: accepted is from 0 to less than 360 degrees"},
+      {predict("--incl", "180"), "--incl: inclination 180 is out of range: accepted is from 0 to less than 180 degrees"},
+      {predict("--perihelion", "1992-13-11"),
+       "--perihelion: month of perihelion passage 13 is out of range: accepted is a whole number from 1 to 12"},
+      {predict("--perihelion", "1992-12-32"),
+       "--perihelion: day of perihelion passage 32 is out of range: accepted is from 0 to less than 32 days"},
+      {predict("--perihelion", "12/11/1992"), "--perihelion \"12/11/1992\": not a date YYYY-MM-DD.ddddd"},
+      {predict("--perihelion", ""), "give the perihelion passage as --perihelion"},
+      {with(predict("--perihelion", "1992-12-11"), {"--tp", "2448968.5"}), "--perihelion excludes --tp"},
+      {with(predict("--perihelion", ""), {"--tp", "1e10"}), "--tp: Julian date of perihelion passage 1e+10 is out of range"},
+      {predict("--year", "10000"),
+       "--year: year of investigation 10000 is out of range: accepted is a whole number from -9999 to 9999"},
+      {predict("--year", "2026.5"), "--year \"2026.5\": not a whole number"},
+      {with(predict("--year", "2026"), {"--to", "2020"}), "--to 2020 is before --year 2026"},
+      {with(predict("--year", "2026"), {"--format", "xml"}), "--format"},
+      {{"scan", "--year", "2026"}, "files"},
+      {{"scan", FEW}, "--year is required"},
+      {{"scan", FEW + ".missing", "--year", "2026"}, "cannot open " + FEW + ".missing: No such file or directory"},
+      {{"scan", FEW, "--year", "2026", "--jobs", "0"}, "--jobs \"0\": accepted is a whole number from 1 to 4096"},
+      {{"scan", FEW, "--year", "2026", "--max-d", "small"}, "--max-d \"small\": not a number"},
+      {{"scan", FEW, "--year", "2026", "--format", "csv2"}, "--format"},
+      {{"scan", "-", "-", "--year", "2026"}, "standard input (-) is named more than once"},
+      {{"serve"}, "built without the web server"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += " " + a;
+    SCOPED_TRACE("shower" + line);
+    const ProgramRun r = runWith(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+// A write to standard output that fails (a full disk, a closed descriptor)
+// ends the program with a message on standard error and status 1.
+TEST(CommandLine, FailedWritesToStandardOutput) {
+  for (const char* to : {"> /dev/full", ">&-"}) {
+    SCOPED_TRACE(to);
+    for (const std::vector<std::string>& args :
+         {with({"predict"}, PERSEIDS), std::vector<std::string>{"scan", FEW, "--year", "2026"}}) {
+      const ProgramRun r = runWith(args, "", to);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("shower: the output could not be written"), std::string::npos) << r.err;
+    }
+    // The dialogue too.
+    const ProgramRun d = runWith({}, support::slurp(std::string(SHOWER_SOURCE_DIR) + "/examples/PER.txt"), to);
+    EXPECT_EQ(d.status, 1);
+    EXPECT_NE(d.err.find("shower: the output could not be written"), std::string::npos) << d.err;
+  }
+}
+
+// Without arguments: the dialogue, its consistency stop with status 3 and a
+// one-line diagnostic, and the diagnostic of an answer that cannot be read.
+TEST(CommandLine, TheDialogue) {
+  const std::string golden = std::string(SHOWER_SOURCE_DIR) + "/tests/golden/";
+  const ProgramRun stop = runWith({}, support::slurp(golden + "consistency_failure.in"));
+  EXPECT_EQ(stop.status, 3);
+  EXPECT_EQ(stop.out, support::slurp(golden + "consistency_failure.out"));
+  EXPECT_EQ(stop.err, "shower: stopped by a failed consistency test: ERROR IN SUBROUTINE `RADIANT` "
+                      "(ABS(SIN**2(HFI) + COS**2(HFI)).GT.1)\n");
+  const ProgramRun bad = runWith({}, "0.5\n0.5\n1x0. or so\n");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.err, "shower: invalid answer to the argument of perihelion: \"1x0. or so\" is not a number\n");
+  const ProgramRun quit = runWith({}, support::slurp(std::string(SHOWER_SOURCE_DIR) + "/examples/PER.txt"));
+  EXPECT_EQ(quit.status, 0);
+  EXPECT_EQ(quit.err, "");
+}
+
+}  // namespace

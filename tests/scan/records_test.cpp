@@ -1,0 +1,233 @@
+// The records of a scan: one for each arc (its best method) or one for each
+// method of each arc, their status, the filters, and their lines of CSV and
+// JSON Lines, read back to the same values bit for bit.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../support/scan_records.hpp"
+#include "scan/writer.hpp"
+#include "shower/scan.hpp"
+
+namespace shower {
+namespace {
+
+uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
+
+// The Perseids' parent, 2026: no approach before perihelion, A and P not
+// applicable there, A not applicable after it.
+Prediction perseids() {
+  return predict(ParentOrbit::with_perihelion_date(0.95951616, 0.96322576, 152.98217, 139.38119, 113.45382,
+                                                   {1992, 12, 11.99978}),
+                 2026);
+}
+
+// Method Q stopped by RADIANT's first consistency test on both arcs.
+Prediction stopped() {
+  return predict(ParentOrbit::with_perihelion_date(0.275, 0.9988, 180.0, 213.0, 14.0, {2000, 1, 1.0}), 2026);
+}
+
+// A parabola of q = 5 AU: no method applies after perihelion.
+Prediction noMethodAfterPerihelion() {
+  return predict(ParentOrbit::with_perihelion_date(5.0, 1.0, 0.0, 100.0, 10.0, {2026, 1, 1.0}), 2026);
+}
+
+std::string statuses(const std::vector<ScanRecord>& records) {
+  std::string s;
+  for (const ScanRecord& r : records) {
+    s += std::string(r.arc == Arc::PrePerihelion ? "-" : "+") + (r.method ? method_letter(*r.method) : '_') +
+         " " + r.status + "; ";
+  }
+  return s;
+}
+
+TEST(ScanRecords, BestMethodOfEachArc) {
+  const Prediction p = perseids();
+  const std::vector<ScanRecord> r = scan_records("109P", p, ScanOptions{});
+  EXPECT_EQ(statuses(r), "-B ok; +P ok; ");
+  for (const ScanRecord& x : r) {
+    EXPECT_EQ(x.name, "109P");
+    EXPECT_EQ(x.year, 2026);
+    const ArcPrediction& a = p.arc(x.arc);
+    ASSERT_TRUE(x.prediction);
+    EXPECT_EQ(bits(x.prediction->d), bits(a.best->d));
+    EXPECT_EQ(bits(x.prediction->right_ascension), bits(a[*x.method].prediction->right_ascension));
+    EXPECT_EQ(x.approach.has_value(), a.approach.has_value());
+  }
+  EXPECT_FALSE(r[0].approach);
+  ASSERT_TRUE(r[1].approach);
+  EXPECT_EQ(bits(r[1].approach->min_distance), bits(p.post_perihelion.approach->min_distance));
+
+  // Stopped methods leave the choice to the others; no method: its status.
+  EXPECT_EQ(statuses(scan_records("x", stopped(), ScanOptions{})), "-H ok; +H ok; ");
+  const std::vector<ScanRecord> n = scan_records("x", noMethodAfterPerihelion(), ScanOptions{});
+  EXPECT_EQ(statuses(n), "-Q ok; +_ no-method; ");
+  EXPECT_FALSE(n[1].prediction);
+}
+
+TEST(ScanRecords, EveryMethodOfEveryArc) {
+  ScanOptions all;
+  all.all_methods = true;
+  EXPECT_EQ(statuses(scan_records("109P", perseids(), all)),
+            "-Q ok; -B ok; -W ok; -A not-applicable; -H ok; -P not-applicable; "
+            "+Q ok; +B ok; +W ok; +A not-applicable; +H ok; +P ok; ");
+  const std::string stop = "stopped: ERROR IN SUBROUTINE `RADIANT` (ABS(SIN**2(HFI) + COS**2(HFI)).GT.1)";
+  const std::vector<ScanRecord> s = scan_records("x", stopped(), all);
+  EXPECT_EQ(statuses(s), "-Q " + stop + "; -B ok; -W ok; -A ok; -H ok; -P ok; +Q " + stop +
+                             "; +B ok; +W ok; +A ok; +H ok; +P ok; ");
+  // A stopped method keeps the arc's approach.
+  EXPECT_TRUE(s[0].approach);
+  EXPECT_FALSE(s[0].prediction);
+}
+
+TEST(ScanRecords, Filters) {
+  const Prediction p = perseids();
+  const struct {
+    std::optional<double> maxD, maxDist;
+    bool all;
+    const char* kept;
+  } cases[] = {
+      {0.5, {}, false, "+P ok; "},
+      {0.7533414678654928, {}, false, "-B ok; +P ok; "},  // at most: B's D itself is kept
+      {0.7533414678654927, {}, false, "+P ok; "},
+      {{}, 0.01, false, "+P ok; "},          // the pre-perihelion arc has no approach
+      {{}, 0.0001, false, ""},
+      {0.001, {}, true, "+Q ok; +B ok; +P ok; "},
+      {0.9, 0.01, true, "+Q ok; +B ok; +W ok; +H ok; +P ok; "},
+  };
+  for (const auto& c : cases) {
+    ScanOptions o;
+    o.max_d = c.maxD;
+    o.max_dist = c.maxDist;
+    o.all_methods = c.all;
+    EXPECT_EQ(statuses(scan_records("x", p, o)), c.kept);
+  }
+  // Records without a D never pass a limit on D.
+  ScanOptions o;
+  o.max_d = 1e300;
+  EXPECT_EQ(statuses(scan_records("x", noMethodAfterPerihelion(), o)), "-Q ok; ");
+}
+
+// Every record of a few predictions as CSV and as JSON Lines: the fields in
+// their order, each number reading back to the record's double, empty or
+// null where the record has no value.
+TEST(FormatRecord, CsvAndJsonReadBackToTheValues) {
+  ScanOptions all;
+  all.all_methods = true;
+  std::vector<ScanRecord> records;
+  for (const Prediction& p : {perseids(), stopped(), noMethodAfterPerihelion()}) {
+    for (ScanRecord& r : scan_records("Comet \"A\", the first", p, all)) records.push_back(r);
+    for (ScanRecord& r : scan_records("plain", p, ScanOptions{})) records.push_back(r);
+  }
+  EXPECT_EQ(csv_header(), "name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,"
+                          "node,incl,min_dist,dist,dt,status\n");
+  for (const ScanRecord& r : records) {
+    const std::string csv = format_record(r, RecordFormat::Csv);
+    const std::string json = format_record(r, RecordFormat::JsonLines);
+    SCOPED_TRACE(csv);
+    ASSERT_EQ(csv.back(), '\n');
+    ASSERT_EQ(json.back(), '\n');
+    ASSERT_EQ(json.find('\n'), json.size() - 1);
+    const std::vector<std::string> f = support::csvFields(csv.substr(0, csv.size() - 1));
+    ASSERT_EQ(f.size(), 21u);
+    const nlohmann::ordered_json j = nlohmann::ordered_json::parse(json);
+    std::vector<std::string> keys;
+    for (const auto& item : j.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, support::recordFields());
+
+    EXPECT_EQ(f[0], r.name);
+    EXPECT_EQ(j["name"], r.name);
+    EXPECT_EQ(f[1], "2026");
+    EXPECT_EQ(j["year"], 2026);
+    EXPECT_EQ(f[2], r.arc == Arc::PrePerihelion ? "pre" : "post");
+    EXPECT_EQ(j["arc"], f[2]);
+    EXPECT_EQ(f[3], r.method ? std::string(1, method_letter(*r.method)) : "");
+    EXPECT_EQ(j["method"].is_null() ? "" : j["method"].get<std::string>(), f[3]);
+    EXPECT_EQ(f[20], r.status);
+    EXPECT_EQ(j["status"], r.status);
+
+    const ShowerPrediction* p = r.prediction ? &*r.prediction : nullptr;
+    const ArcApproach* a = r.approach ? &*r.approach : nullptr;
+    const std::optional<double> expected[] = {
+        p ? std::optional(p->d) : std::nullopt,
+        p ? std::optional(p->right_ascension) : std::nullopt,
+        p ? std::optional(p->declination) : std::nullopt,
+        p ? std::optional(p->geocentric_speed) : std::nullopt,
+        p ? std::optional(p->heliocentric_speed) : std::nullopt,
+        p ? std::optional(p->solar_longitude) : std::nullopt,
+        p ? std::optional(2451545.0 + 36525.0 * p->time_of_maximum) : std::nullopt,
+        std::nullopt,  // max_date: a text
+        p ? std::optional(p->orbit.perihelion_distance) : std::nullopt,
+        p ? std::optional(p->orbit.eccentricity) : std::nullopt,
+        p ? std::optional(p->orbit.argument_of_perihelion) : std::nullopt,
+        p ? std::optional(p->orbit.ascending_node) : std::nullopt,
+        p ? std::optional(p->orbit.inclination) : std::nullopt,
+        a ? std::optional(a->min_distance) : std::nullopt,
+        a ? std::optional(a->body_distance) : std::nullopt,
+        a ? a->days_since_nearest_point : std::nullopt,
+    };
+    for (size_t k = 0; k < std::size(expected); ++k) {
+      const std::string& name = support::recordFields()[4 + k];
+      SCOPED_TRACE(name);
+      if (name == "max_date") {
+        EXPECT_EQ(f[11], p ? format_max_date(p->date_of_maximum) : "");
+        EXPECT_EQ(j["max_date"].is_null() ? "" : j["max_date"].get<std::string>(), f[11]);
+        continue;
+      }
+      const std::optional<double> csvValue = support::number(f[4 + k]);
+      EXPECT_EQ(csvValue.has_value(), expected[k].has_value()) << f[4 + k];
+      if (!expected[k]) {
+        EXPECT_TRUE(j[name].is_null());
+        continue;
+      }
+      if (std::isnan(*expected[k])) {  // not a number: "nan" in CSV, null in JSON
+        EXPECT_TRUE(csvValue && std::isnan(*csvValue));
+        EXPECT_TRUE(j[name].is_null());
+        continue;
+      }
+      EXPECT_EQ(bits(*csvValue), bits(*expected[k]));
+      EXPECT_EQ(bits(j[name].get<double>()), bits(*expected[k]));
+      // The shortest form: one digit fewer would read back otherwise.
+      EXPECT_EQ(f[4 + k], shortest_number(*expected[k]));
+    }
+  }
+}
+
+TEST(FormatRecord, TextsAndDates) {
+  const struct {
+    const char* text;
+    const char* field;
+  } fields[] = {
+      {"1P/Halley", "1P/Halley"},
+      {"C/2019 Y4 (ATLAS)", "C/2019 Y4 (ATLAS)"},
+      {"a, b", "\"a, b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {" padded", "\" padded\""},
+      {"", ""},
+  };
+  for (const auto& f : fields) EXPECT_EQ(csv_field(f.text), f.field);
+  EXPECT_EQ(json_string("say \"hi\"\n"), "\"say \\\"hi\\\"\\n\"");
+  EXPECT_EQ(json_string("caf\xe9"), "\"caf\xef\xbf\xbd\"");  // not UTF-8: replaced
+
+  const struct {
+    CalendarDate date;
+    const char* text;
+  } dates[] = {
+      {{2026, 8, 12.4371}, "2026-08-12.44"},
+      {{2026, 2, 8.5}, "2026-02-08.50"},
+      {{-44, 3, 15.5}, "-0044-03-15.50"},
+      {{-9999, 12, 31.999}, "-9999-12-32.00"},  // rounded, never carried into the next month
+      {{812, 1, 1.0}, "0812-01-01.00"},
+  };
+  for (const auto& d : dates) EXPECT_EQ(format_max_date(d.date), d.text);
+}
+
+}  // namespace
+}  // namespace shower
