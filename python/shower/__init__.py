@@ -21,6 +21,9 @@ columns of the command line's `shower scan`. shower.plot draws the results,
 shower.dask runs scans on a Dask cluster.
 """
 
+import os
+import warnings
+
 from . import _core, _result
 from ._core import (
     METHODS,
@@ -28,6 +31,9 @@ from ._core import (
     ArcPrediction,
     BestMethod,
     CalendarDate,
+    Catalogue,
+    CatalogueEntry,
+    CatalogueProblem,
     ConsistencyStop,
     FittedOrbit,
     InputError,
@@ -42,9 +48,126 @@ from ._core import (
 __version__ = _core.version
 
 __all__ = [
-    "METHODS", "ArcApproach", "ArcPrediction", "BestMethod", "CalendarDate", "ConsistencyStop",
-    "FittedOrbit", "InputError", "MethodOutcome", "ParentOrbit", "Prediction", "ShowerPrediction",
-    "method_name", "predict",
+    "COLUMNS", "METHODS", "ArcApproach", "ArcPrediction", "BestMethod", "CalendarDate",
+    "Catalogue", "CatalogueEntry", "CatalogueProblem", "ConsistencyStop", "FittedOrbit",
+    "InputError", "MethodOutcome", "ParentOrbit", "Prediction", "ShowerPrediction",
+    "method_name", "predict", "read_catalogue", "scan",
 ]
 
 _result.install()
+
+# The columns of a scan, as the command line's CSV has them.
+COLUMNS = tuple(_core.csv_header().strip().split(","))
+
+
+def read_catalogue(source):
+    """Reads a catalogue of orbits: JPL's comet list, the Minor Planet
+    Center's one-line comet elements (CometEls), or CSV with a header line
+    naming the columns name,q,e,peri,node,incl and either tp (Julian date) or
+    peri_year,peri_month,peri_day. The format is recognised by the content.
+
+    source: a path, or an open file (text or binary). Returns a
+    shower.Catalogue: a sequence of CatalogueEntry (name, orbit, line), with
+    .problems, the lines not taken (unreadable, or outside the accepted
+    ranges), and .format. Lines not taken are also reported in one warning.
+    """
+    if hasattr(source, "read"):
+        text = source.read()
+        if isinstance(text, str):
+            text = text.encode("utf-8", "surrogateescape")
+        name = getattr(source, "name", "<stream>")
+        catalogue = _core.read_catalogue_text(text, str(name))
+    else:
+        path = os.fspath(source)
+        with open(path, "rb"):  # FileNotFoundError, PermissionError, ... as Python raises them
+            pass
+        catalogue = _core.read_catalogue_file(path)
+    if catalogue.problems:
+        first = catalogue.problems[0]
+        warnings.warn(f"{len(catalogue.problems)} line(s) of {first.file} not taken, the first: "
+                      f"line {first.line}: {first.reason}", stacklevel=2)
+    return catalogue
+
+
+def _entries(orbits):
+    """The objects to scan as a list of CatalogueEntry: from a Catalogue, a
+    CatalogueEntry, a ParentOrbit, (name, orbit) pairs or a dict of orbits by
+    name; an orbit without a name is named by its position, "0", "1", ..."""
+    if isinstance(orbits, (ParentOrbit, CatalogueEntry)):
+        orbits = [orbits]
+    elif isinstance(orbits, Catalogue):
+        return list(orbits.entries)
+    elif isinstance(orbits, dict):
+        orbits = list(orbits.items())
+    entries = []
+    for k, item in enumerate(orbits):
+        if isinstance(item, CatalogueEntry):
+            entries.append(item)
+        elif isinstance(item, ParentOrbit):
+            entries.append(CatalogueEntry(str(k), item))
+        elif isinstance(item, tuple) and len(item) == 2 and isinstance(item[1], ParentOrbit):
+            entries.append(CatalogueEntry(str(item[0]), item[1]))
+        else:
+            raise TypeError("orbits: a Catalogue, or an iterable of CatalogueEntry, ParentOrbit "
+                            f"or (name, ParentOrbit) pairs; item {k} is {type(item).__name__}")
+    return entries
+
+
+def _year_range(years):
+    """(first, last) of a year or of consecutive years in increasing order."""
+    if isinstance(years, bool):
+        raise TypeError("years: a year or consecutive years, not a truth value")
+    if isinstance(years, int) or hasattr(years, "__index__"):
+        year = int(years)
+        return year, year
+    years = [int(y) for y in years]
+    if not years:
+        raise ValueError("years: no year given")
+    if years != list(range(years[0], years[0] + len(years))):
+        raise ValueError("years: consecutive years in increasing order, e.g. range(2026, 2036)")
+    return years[0], years[-1]
+
+
+def _frame(columns, keep_object=False):
+    import pandas as pd
+
+    names = COLUMNS + (("_object",) if keep_object else ())
+    return pd.DataFrame({name: columns[name] for name in names}, columns=list(names))
+
+
+def scan(orbits, years, jobs=None, all_methods=False, max_d=None, max_dist=None,
+         progress=None):
+    """Predicts for every object and year and returns the records of the
+    command line's `shower scan` as a pandas DataFrame, in the same order
+    (input order, then year, then arc, pre before post) with the same columns:
+
+        name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,
+        max_date,q,e,peri,node,incl,min_dist,dist,dt,status
+
+    name, arc, method, max_date and status are str ("" where the CSV field is
+    empty: method when no method applies, max_date without a prediction);
+    year is an integer; every other column is float64 with the CSV's values
+    to the last bit, NaN where the CSV's field is empty.
+
+    orbits: a Catalogue (read_catalogue), or an iterable of CatalogueEntry,
+    ParentOrbit (named "0", "1", ... by position) or (name, ParentOrbit)
+    pairs, or a dict of orbits by name. years: a year, or consecutive years
+    (range(2026, 2036)). jobs: threads (None: all cores); the result is the
+    same for any number. all_methods: one record for every method of every
+    arc (status "not-applicable" or "stopped: ..." where it made no
+    prediction) instead of the best method of each arc. max_d: keep records
+    whose D is at most this; max_dist: keep arcs whose minimum distance to
+    the Earth's orbit is at most this [AU]. progress: called now and then with
+    (objects done, total). The computation runs on C++ threads, without the
+    interpreter's lock; Ctrl-C stops it.
+    """
+    return _frame(_scan_columns(_entries(orbits), years, jobs, all_methods, max_d, max_dist,
+                                progress))
+
+
+def _scan_columns(entries, years, jobs, all_methods, max_d, max_dist, progress):
+    first, last = _year_range(years)
+    if jobs is not None and int(jobs) < 1:
+        raise ValueError("jobs: at least 1 thread, or None for all cores")
+    return _core.scan_columns(entries, first, last, 0 if jobs is None else int(jobs),
+                              bool(all_methods), max_d, max_dist, progress)

@@ -189,6 +189,7 @@ the first one refused.)")
                     a.ascending_node == b.ascending_node && a.inclination == b.inclination &&
                     a.perihelion_time == b.perihelion_time;
            })
+      .def("__hash__", [](const ParentOrbit& o) { return py::hash(orbit_state(o)); })
       .def(py::pickle(&orbit_state, &orbit_from_state));
 
   m.def("julian_date_from_centuries", &julian_date_from_centuries, py::arg("centuries"),
@@ -206,4 +207,5 @@ PYBIND11_MODULE(_core, m) {
   m.attr("version") = shower::version;
   shower::python::bind_orbit(m);
   shower::python::bind_prediction(m);
+  shower::python::bind_scan(m);
 }

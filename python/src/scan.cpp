@@ -1,0 +1,230 @@
+// Catalogues and scans: the library's readers, and its parallel scan run on
+// C++ threads without the interpreter's lock, its records handed back as the
+// columns of a table.
+#include <pybind11/functional.h>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bindings.hpp"
+#include "shower/catalogue.hpp"
+#include "shower/scan.hpp"
+
+namespace py = pybind11;
+
+namespace shower::python {
+
+namespace {
+
+const char* format_key(CatalogueFormat format) {
+  switch (format) {
+    case CatalogueFormat::JplComets: return "jpl";
+    case CatalogueFormat::MpcComets: return "mpc";
+    case CatalogueFormat::Csv: return "csv";
+    case CatalogueFormat::Unknown: return "unknown";
+  }
+  return "unknown";
+}
+
+// The columns of the records of a scan, in the order of the command line's
+// CSV: text where the CSV has text ("" where its field is empty), numbers as
+// doubles (NaN where its field is empty). object: the position of the record's
+// object in the input.
+struct Columns {
+  static constexpr int number_count = 15;
+  static constexpr const char* number_names[number_count] = {
+      "d", "alpha", "delta", "vg", "vh", "solar_longitude", "max_jd", "q", "e", "peri", "node",
+      "incl", "min_dist", "dist", "dt"};
+
+  std::vector<std::string> name, arc, method, max_date, status;
+  std::vector<std::int64_t> year, object;
+  std::vector<double> numbers[number_count];
+
+  void add(const ScanRecord& r, std::int64_t position) {
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    name.push_back(r.name);
+    year.push_back(r.year);
+    object.push_back(position);
+    arc.push_back(r.arc == Arc::PrePerihelion ? "pre" : "post");
+    method.push_back(r.method ? std::string(1, method_letter(*r.method)) : std::string());
+    status.push_back(r.status);
+    std::array<double, number_count> v;
+    v.fill(none);
+    if (r.prediction) {
+      const ShowerPrediction& p = *r.prediction;
+      v = {p.d, p.right_ascension, p.declination, p.geocentric_speed, p.heliocentric_speed,
+           p.solar_longitude, julian_date_from_centuries(p.time_of_maximum),
+           p.orbit.perihelion_distance, p.orbit.eccentricity, p.orbit.argument_of_perihelion,
+           p.orbit.ascending_node, p.orbit.inclination, none, none, none};
+      max_date.push_back(format_max_date(p.date_of_maximum));
+    } else {
+      max_date.emplace_back();
+    }
+    if (r.approach) {
+      v[12] = r.approach->min_distance;
+      v[13] = r.approach->body_distance;
+      v[14] = r.approach->days_since_nearest_point.value_or(none);
+    }
+    for (int k = 0; k < number_count; ++k) numbers[k].push_back(v[k]);
+  }
+};
+
+template <typename T>
+py::array_t<T> to_array(const std::vector<T>& v) {
+  py::array_t<T> a(static_cast<py::ssize_t>(v.size()));
+  std::copy(v.begin(), v.end(), a.mutable_data());
+  return a;
+}
+
+py::list to_list(const std::vector<std::string>& v) {
+  py::list l(v.size());
+  for (size_t k = 0; k < v.size(); ++k) {
+    // Names may come from files in any encoding: bytes that are not UTF-8
+    // are kept as surrogate escapes rather than refused.
+    PyObject* s = PyUnicode_DecodeUTF8(v[k].data(), static_cast<py::ssize_t>(v[k].size()),
+                                       "surrogateescape");
+    if (!s) throw py::error_already_set();
+    l[k] = py::reinterpret_steal<py::object>(s);
+  }
+  return l;
+}
+
+// The columns as a dictionary of NumPy arrays and lists of str, with the
+// object's position as "_object".
+py::dict to_dict(const Columns& c) {
+  py::dict d;
+  d["name"] = to_list(c.name);
+  d["year"] = to_array(c.year);
+  d["arc"] = to_list(c.arc);
+  d["method"] = to_list(c.method);
+  for (int k = 0; k < 7; ++k) d[Columns::number_names[k]] = to_array(c.numbers[k]);
+  d["max_date"] = to_list(c.max_date);
+  for (int k = 7; k < Columns::number_count; ++k) d[Columns::number_names[k]] = to_array(c.numbers[k]);
+  d["status"] = to_list(c.status);
+  d["_object"] = to_array(c.object);
+  return d;
+}
+
+// How often a scan looks for an interrupt (Ctrl-C) and reports progress.
+constexpr auto CHECK_INTERVAL = std::chrono::milliseconds(200);
+
+py::dict scan_columns(const std::vector<CatalogueEntry>& entries, int first_year, int last_year,
+                      int jobs, bool all_methods, std::optional<double> max_d,
+                      std::optional<double> max_dist, py::object progress) {
+  ScanOptions options;
+  options.first_year = first_year;
+  options.last_year = last_year;
+  options.jobs = jobs;
+  options.all_methods = all_methods;
+  options.max_d = max_d;
+  options.max_dist = max_dist;
+
+  Columns columns;
+  std::int64_t position = 0;
+  auto checked = std::chrono::steady_clock::now();
+  const long total = static_cast<long>(entries.size());
+  // emit comes from one thread at a time, in input order.
+  const auto emit = [&](const std::vector<ScanRecord>& records) {
+    for (const ScanRecord& r : records) columns.add(r, position);
+    ++position;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - checked < CHECK_INTERVAL && position != total) return;
+    checked = now;
+    const py::gil_scoped_acquire locked;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    if (!progress.is_none()) progress(position, total);
+  };
+  {
+    const py::gil_scoped_release unlocked;
+    scan(entries, options, emit);
+  }
+  return to_dict(columns);
+}
+
+}  // namespace
+
+void bind_scan(py::module_& m) {
+  py::class_<CatalogueEntry>(m, "CatalogueEntry", "One object of a catalogue: name, orbit, line.")
+      .def(py::init([](std::string name, const ParentOrbit& orbit, int line) {
+             return CatalogueEntry{std::move(name), orbit, line};
+           }),
+           py::arg("name"), py::arg("orbit"), py::arg("line") = 0)
+      .def_readonly("name", &CatalogueEntry::name)
+      .def_readonly("orbit", &CatalogueEntry::orbit)
+      .def_readonly("line", &CatalogueEntry::line, "line number in its file, from 1 (0: none)")
+      .def(py::pickle(
+          [](const CatalogueEntry& e) { return py::make_tuple(e.name, e.orbit, e.line); },
+          [](const py::tuple& s) {
+            return CatalogueEntry{s[0].cast<std::string>(), s[1].cast<ParentOrbit>(),
+                                  s[2].cast<int>()};
+          }));
+
+  py::class_<CatalogueProblem>(m, "CatalogueProblem",
+                               "A line not taken: unreadable, or read with elements outside the "
+                               "accepted ranges.")
+      .def_readonly("file", &CatalogueProblem::file)
+      .def_readonly("line", &CatalogueProblem::line)
+      .def_readonly("reason", &CatalogueProblem::reason)
+      .def_readonly("unreadable", &CatalogueProblem::unreadable,
+                    "True: the line could not be read; False: read, but outside the ranges");
+
+  py::class_<Catalogue>(m, "Catalogue",
+                        "The objects of a catalogue (a sequence of CatalogueEntry), the problems "
+                        "of the lines not taken, and the format recognised.")
+      .def_property_readonly("format", [](const Catalogue& c) { return format_key(c.format); },
+                             "'jpl' (JPL's comet list), 'mpc' (the Minor Planet Center's one-line "
+                             "comet elements), 'csv' or 'unknown'")
+      .def_property_readonly("format_name",
+                             [](const Catalogue& c) { return catalogue_format_name(c.format); })
+      .def_readonly("entries", &Catalogue::entries)
+      .def_readonly("problems", &Catalogue::problems)
+      .def("__len__", [](const Catalogue& c) { return c.entries.size(); })
+      .def(
+          "__getitem__",
+          [](const Catalogue& c, py::ssize_t k) -> const CatalogueEntry& {
+            const auto n = static_cast<py::ssize_t>(c.entries.size());
+            if (k < 0) k += n;
+            if (k < 0 || k >= n) throw py::index_error("catalogue index out of range");
+            return c.entries[static_cast<size_t>(k)];
+          },
+          py::return_value_policy::reference_internal)
+      .def(
+          "__iter__",
+          [](const Catalogue& c) { return py::make_iterator(c.entries.begin(), c.entries.end()); },
+          py::keep_alive<0, 1>());
+
+  m.def(
+      "read_catalogue_file",
+      [](const std::string& path) {
+        const py::gil_scoped_release unlocked;
+        return read_catalogue_file(path);
+      },
+      py::arg("path"));
+  m.def(
+      "read_catalogue_text",
+      [](const py::bytes& text, const std::string& file) {
+        std::istringstream in(static_cast<std::string>(text));
+        const py::gil_scoped_release unlocked;
+        return read_catalogue(in, file);
+      },
+      py::arg("text"), py::arg("file"));
+
+  m.def("scan_columns", &scan_columns, py::arg("entries"), py::arg("first_year"),
+        py::arg("last_year"), py::arg("jobs"), py::arg("all_methods"), py::arg("max_d"),
+        py::arg("max_dist"), py::arg("progress"),
+        "The records of a scan as columns (see shower.scan).");
+  m.def("csv_header", &csv_header, "The header line of the command line's CSV.");
+}
+
+}  // namespace shower::python

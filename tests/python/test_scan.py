@@ -1,0 +1,197 @@
+"""shower.read_catalogue and shower.scan: the command line's CSV to the last
+bit, the catalogue formats and their problems, the forms of the input, and the
+scan's release of the interpreter's lock."""
+
+import csv
+import io
+import math
+import threading
+import time
+import warnings
+
+import numpy as np
+import pytest
+
+import shower
+from conftest import COMET_LIST, STOPPED, SWIFT_TUTTLE, bits, run_program
+
+TEXT_COLUMNS = ("name", "arc", "method", "max_date", "status")
+
+
+def assert_frame_is_csv(frame, text):
+    """The DataFrame holds the CSV's rows: the same text in the text
+    columns, the same integer year, every number to the last bit (NaN where
+    the field is empty)."""
+    rows = list(csv.reader(io.StringIO(text)))
+    assert tuple(rows[0]) == shower.COLUMNS
+    assert list(frame.columns) == list(shower.COLUMNS)
+    assert len(frame) == len(rows) - 1
+    for column in shower.COLUMNS:
+        values = [row[shower.COLUMNS.index(column)] for row in rows[1:]]
+        got = frame[column]
+        if column in TEXT_COLUMNS:
+            assert got.dtype == object
+            assert got.tolist() == values, column
+        elif column == "year":
+            assert got.dtype == np.int64
+            assert got.tolist() == [int(v) for v in values]
+        else:
+            assert got.dtype == np.float64, column
+            expected = [bits(float(v)) if v else bits(math.nan) for v in values]
+            assert [bits(x) for x in got.tolist()] == expected, column
+
+
+@pytest.fixture(scope="module")
+def catalogue():
+    with pytest.warns(UserWarning, match="4 line"):
+        return shower.read_catalogue(COMET_LIST)
+
+
+def test_scan_of_the_comet_list_equals_the_command_lines_csv(program, catalogue):
+    frame = shower.scan(catalogue, 2026)
+    assert_frame_is_csv(frame, run_program(program, "scan", COMET_LIST, "--year", "2026"))
+    assert set(frame["status"]) <= {"ok", "no-method"}
+
+
+@pytest.fixture(scope="module")
+def part_of_the_list(tmp_path_factory):
+    """Every 12th comet of the list, with its two header lines, and the
+    orbit whose method Q is stopped."""
+    with open(COMET_LIST, encoding="utf-8") as f:
+        lines = f.readlines()
+    path = tmp_path_factory.mktemp("scan") / "part.txt"
+    path.write_text("".join(lines[:2] + lines[2::12]), encoding="utf-8")
+    return path
+
+
+@pytest.mark.parametrize("options, kwargs", [
+    (["--all-methods"], dict(all_methods=True)),
+    (["--all-methods", "--max-d", "0.25"], dict(all_methods=True, max_d=0.25)),
+    (["--max-dist", "0.05"], dict(max_dist=0.05)),
+])
+def test_scan_options_equal_the_command_lines(program, part_of_the_list, options, kwargs):
+    frame = shower.scan(shower.read_catalogue(part_of_the_list), range(2025, 2028), **kwargs)
+    text = run_program(program, "scan", str(part_of_the_list), "--year", "2025", "--to", "2027",
+                       *options)
+    assert_frame_is_csv(frame, text)
+    assert len(frame) > 0
+
+
+def test_a_stopped_method_is_the_status_of_both_its_arcs():
+    frame = shower.scan({"stopped": shower.ParentOrbit(**STOPPED)}, 2026, all_methods=True)
+    q = frame[frame["method"] == "Q"]
+    assert q["arc"].tolist() == ["pre", "post"]
+    assert all(s.startswith("stopped: ERROR IN SUBROUTINE `RADIANT`") for s in q["status"])
+    assert q["d"].isna().all() and q["max_date"].tolist() == ["", ""]
+    best = shower.scan({"stopped": shower.ParentOrbit(**STOPPED)}, 2026)
+    assert best["method"].tolist() == ["H", "H"] and best["status"].tolist() == ["ok", "ok"]
+
+
+def test_the_result_is_the_same_on_any_number_of_threads(catalogue):
+    entries = catalogue.entries[::7]
+    one = shower.scan(entries, range(2026, 2028), jobs=1, all_methods=True)
+    many = shower.scan(entries, range(2026, 2028), jobs=8, all_methods=True)
+    assert one.equals(many)
+    for column in shower.COLUMNS:
+        if column not in TEXT_COLUMNS:
+            assert [bits(x) for x in one[column]] == [bits(x) for x in many[column]]
+
+
+def test_forms_of_the_orbits_and_the_years():
+    orbit = shower.ParentOrbit(**SWIFT_TUTTLE)
+    stopped = shower.ParentOrbit(**STOPPED)
+    named = shower.scan([("109P", orbit), ("X", stopped)], 2026)
+    assert named["name"].tolist() == ["109P", "109P", "X", "X"]
+    assert named["arc"].tolist() == ["pre", "post", "pre", "post"]
+    by_position = shower.scan([orbit, stopped], 2026)
+    assert by_position["name"].tolist() == ["0", "0", "1", "1"]
+    assert by_position.drop(columns="name").equals(named.drop(columns="name"))
+    assert shower.scan({"109P": orbit, "X": stopped}, 2026).equals(named)
+    entry = shower.CatalogueEntry("109P", orbit, 7)
+    years = shower.scan(entry, [2026, 2027, 2028])
+    assert years["year"].tolist() == [2026, 2026, 2027, 2027, 2028, 2028]
+    assert years[years["year"] == 2026].reset_index(drop=True).equals(named[:2])
+    assert shower.scan(orbit, range(2026, 2029)).drop(columns="name").equals(
+        years.drop(columns="name"))
+    empty = shower.scan([], 2026)
+    assert list(empty.columns) == list(shower.COLUMNS) and len(empty) == 0
+    assert empty["d"].dtype == np.float64 and empty["year"].dtype == np.int64
+
+
+@pytest.mark.parametrize("orbits, years, jobs, error", [
+    ([shower.ParentOrbit(**SWIFT_TUTTLE)], [2026, 2028], None, ValueError),
+    ([shower.ParentOrbit(**SWIFT_TUTTLE)], [], None, ValueError),
+    ([shower.ParentOrbit(**SWIFT_TUTTLE)], 2026, 0, ValueError),
+    ([shower.ParentOrbit(**SWIFT_TUTTLE)], 10000, None, shower.InputError),
+    ([(1, 2)], 2026, None, TypeError),
+])
+def test_input_a_scan_refuses(orbits, years, jobs, error):
+    with pytest.raises(error) as refused:
+        shower.scan(orbits, years, jobs=jobs)
+    if error is shower.InputError:
+        assert refused.value.field == "year"
+
+
+def test_catalogue_formats_and_problems(catalogue):
+    assert catalogue.format == "jpl"
+    # Four comets of the list have q of 10 AU or more: read, out of range.
+    assert len(catalogue) == 3792 - 4
+    assert [p.unreadable for p in catalogue.problems] == [False] * 4
+    assert all(p.file == COMET_LIST and p.line > 2 for p in catalogue.problems)
+    halley = catalogue[0]
+    assert halley.name == "1P/Halley" and halley.line == 3
+    assert halley.orbit == shower.ParentOrbit(0.58597811, 0.96714291, 111.33249, 58.42008,
+                                              162.26269, perihelion=(1986, 2, 5.89532))
+    assert [e.name for e in catalogue][:2] == ["1P/Halley", "2P/Encke"]
+
+    text = ("name,q,e,peri,node,incl,tp\n"
+            "Swift-Tuttle,0.95951616,0.96322576,152.98217,139.38119,113.45382,2448968.49978\n"
+            "broken,0.9,x,1,2,3,2451545.0\n")
+    with pytest.warns(UserWarning, match="1 line.* line 3"):
+        from_csv = shower.read_catalogue(io.StringIO(text))
+    assert from_csv.format == "csv" and len(from_csv) == 1
+    assert from_csv[0].orbit == shower.ParentOrbit(0.95951616, 0.96322576, 152.98217, 139.38119,
+                                                   113.45382, perihelion=2448968.49978)
+    (problem,) = from_csv.problems
+    assert problem.unreadable and problem.line == 3
+    # A file read twice, from its path and as an open binary file, is the
+    # same catalogue.
+    with open(COMET_LIST, "rb") as f, warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        again = shower.read_catalogue(f)
+    assert [(e.name, e.line) for e in again] == [(e.name, e.line) for e in catalogue]
+    with pytest.raises(FileNotFoundError):
+        shower.read_catalogue("/nonexistent/comets.txt")
+
+
+def test_progress_reports_objects_done(catalogue):
+    seen = []
+    shower.scan(catalogue.entries[:40], 2026, jobs=2, progress=lambda done, total: seen.append(
+        (done, total)))
+    assert seen[-1] == (40, 40)
+    assert all(0 < done <= 40 and total == 40 for done, total in seen)
+
+
+def test_a_scan_releases_the_interpreters_lock(catalogue):
+    """While a scan runs on one Python thread, another wakes every
+    millisecond: with the lock held it would wait for the scan's interrupt
+    checks, 200 ms apart."""
+    entries = catalogue.entries[:2000]
+    done = threading.Event()
+    times = {}
+
+    def run():
+        times["start"] = time.perf_counter()
+        shower.scan(entries, 2026, jobs=1)
+        times["end"] = time.perf_counter()
+        done.set()
+
+    worker = threading.Thread(target=run)
+    worker.start()
+    wakes = []
+    while not done.wait(0.001):
+        wakes.append(time.perf_counter())
+    worker.join()
+    assert times["end"] - times["start"] > 0.4, "too few objects to tell"
+    during = [t for t in wakes if times["start"] <= t <= times["end"]]
+    assert max(np.diff([times["start"]] + during + [times["end"]])) < 0.1
