@@ -84,4 +84,12 @@ ScanSummary scan(const std::function<bool(CatalogueEntry&)>& next, const ScanOpt
                  const std::function<void(long done, long total)>& progress = {},
                  long total = 0);
 
+// The same with the records written as lines of CSV or JSON Lines (as
+// format_record writes them) by the scan's threads: write receives the lines
+// of each object, all its years, in input order (an empty text when the
+// filters keep none).
+ScanSummary scan_lines(const std::function<bool(CatalogueEntry&)>& next, const ScanOptions& options,
+                       RecordFormat format, const std::function<void(const std::string&)>& write,
+                       const std::function<void(long done, long total)>& progress = {}, long total = 0);
+
 }  // namespace shower

@@ -104,14 +104,8 @@ int runScan(const ScanArgs& a) {
   };
 
   if (format == RecordFormat::Csv) writeOut(csv_header());
-  std::string buffer;
-  const ScanSummary summary = scan(
-      next, options,
-      [&](const std::vector<ScanRecord>& records) {
-        buffer.clear();
-        for (const ScanRecord& r : records) buffer += format_record(r, format);
-        writeOut(buffer);
-      },
+  const ScanSummary summary = scan_lines(
+      next, options, format, [](const std::string& lines) { writeOut(lines); },
       [&](long done, long) { progress.update(done); }, 0);
   flushOut();
   progress.finish();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "shower/scan.hpp"
@@ -60,26 +61,47 @@ class Years {
 struct Slot {
   CatalogueEntry entry;
   std::vector<ScanRecord> records;
+  std::string text;  // the records as lines, when the threads format them
   long stopped = 0;
   std::exception_ptr error;
   bool ready = false;
+
+  void clear() {
+    records.clear();
+    text.clear();
+    stopped = 0;
+    error = nullptr;
+    ready = false;
+  }
 };
 
-void compute(Slot& s, Years& years, const ScanOptions& options, Workspace& ws) {
-  try {
-    for (int y = years.first(); y <= years.last(); ++y) {
-      const Prediction p = years.predict(s.entry.orbit, y, ws);
-      for (const Method m : all_methods) {
-        if (p.pre_perihelion[m].stop || p.post_perihelion[m].stop) ++s.stopped;
+// What the threads do with one object: predict it for every year, and,
+// given a format, write its records as lines.
+struct Work {
+  Years& years;
+  const ScanOptions& options;
+  const RecordFormat* format;
+
+  void operator()(Slot& s, Workspace& ws) const {
+    try {
+      for (int y = years.first(); y <= years.last(); ++y) {
+        const Prediction p = years.predict(s.entry.orbit, y, ws);
+        for (const Method m : all_methods) {
+          if (p.pre_perihelion[m].stop || p.post_perihelion[m].stop) ++s.stopped;
+        }
+        std::vector<ScanRecord> r = scan_records(s.entry.name, p, options);
+        s.records.insert(s.records.end(), std::make_move_iterator(r.begin()),
+                         std::make_move_iterator(r.end()));
       }
-      std::vector<ScanRecord> r = scan_records(s.entry.name, p, options);
-      s.records.insert(s.records.end(), std::make_move_iterator(r.begin()),
-                       std::make_move_iterator(r.end()));
+      if (format) {
+        for (const ScanRecord& r : s.records) s.text += format_record(r, *format);
+        s.records.clear();
+      }
+    } catch (...) {
+      s.error = std::current_exception();
     }
-  } catch (...) {
-    s.error = std::current_exception();
   }
-}
+};
 
 int threadCount(const ScanOptions& options) {
   if (options.jobs > 0) return options.jobs;
@@ -89,8 +111,7 @@ int threadCount(const ScanOptions& options) {
 // The pool: its threads wait for slots to compute and stop when told.
 class Pool {
  public:
-  Pool(int threads, size_t window, Years& years, const ScanOptions& options)
-      : slots_(window), years_(years), options_(options) {
+  Pool(int threads, size_t window, const Work& compute) : slots_(window), compute_(compute) {
     for (int k = 0; k < threads; ++k) threads_.emplace_back([this] { work(); });
   }
   ~Pool() {
@@ -123,10 +144,7 @@ class Pool {
     return s;
   }
   void release(Slot& s) {
-    s.records.clear();
-    s.stopped = 0;
-    s.error = nullptr;
-    s.ready = false;
+    s.clear();
     const std::lock_guard<std::mutex> lock(mu_);
     ++emitted_;
   }
@@ -143,7 +161,7 @@ class Pool {
         k = taken_++;
       }
       Slot& s = slots_[k % slots_.size()];
-      compute(s, years_, options_, ws);
+      compute_(s, ws);
       {
         const std::lock_guard<std::mutex> lock(mu_);
         s.ready = true;
@@ -153,8 +171,7 @@ class Pool {
   }
 
   std::vector<Slot> slots_;
-  Years& years_;
-  const ScanOptions& options_;
+  const Work& compute_;
   std::mutex mu_;
   std::condition_variable work_, done_;
   // Counts of objects: submitted by the reader, taken by a thread, emitted.
@@ -164,17 +181,23 @@ class Pool {
   std::vector<std::thread> threads_;
 };
 
-}  // namespace
-
-ScanSummary scan(const std::function<bool(CatalogueEntry&)>& next, const ScanOptions& options,
-                 const std::function<void(const std::vector<ScanRecord>&)>& emit,
-                 const std::function<void(long done, long total)>& progress, long total) {
+// The scan itself; format: null (records handed to emit) or the format of
+// the lines handed to write.
+ScanSummary run(const std::function<bool(CatalogueEntry&)>& next, const ScanOptions& options,
+                const RecordFormat* format, const std::function<void(const std::vector<ScanRecord>&)>& emit,
+                const std::function<void(const std::string&)>& write,
+                const std::function<void(long done, long total)>& progress, long total) {
   Years years(options.first_year, options.last_year);
+  const Work work{years, options, format};
   const int threads = threadCount(options);
   ScanSummary summary;
   const auto account = [&](const Slot& s) {
     if (s.error) std::rethrow_exception(s.error);
-    emit(s.records);
+    if (format) {
+      write(s.text);
+    } else {
+      emit(s.records);
+    }
     ++summary.objects;
     summary.computed += years.count();
     summary.stopped_methods += s.stopped;
@@ -185,17 +208,16 @@ ScanSummary scan(const std::function<bool(CatalogueEntry&)>& next, const ScanOpt
     Workspace ws;
     Slot s;
     while (next(s.entry)) {
-      compute(s, years, options, ws);
+      work(s, ws);
       account(s);
-      s.records.clear();
-      s.stopped = 0;
+      s.clear();
     }
     return summary;
   }
 
   const size_t window = options.window > 0 ? static_cast<size_t>(options.window)
                                            : static_cast<size_t>(threads) * 8;
-  Pool pool(threads, window, years, options);
+  Pool pool(threads, window, work);
   bool more = true;
   for (;;) {
     while (more && !pool.full()) {
@@ -209,6 +231,20 @@ ScanSummary scan(const std::function<bool(CatalogueEntry&)>& next, const ScanOpt
     pool.release(s);
   }
   return summary;
+}
+
+}  // namespace
+
+ScanSummary scan(const std::function<bool(CatalogueEntry&)>& next, const ScanOptions& options,
+                 const std::function<void(const std::vector<ScanRecord>&)>& emit,
+                 const std::function<void(long done, long total)>& progress, long total) {
+  return run(next, options, nullptr, emit, {}, progress, total);
+}
+
+ScanSummary scan_lines(const std::function<bool(CatalogueEntry&)>& next, const ScanOptions& options,
+                       RecordFormat format, const std::function<void(const std::string&)>& write,
+                       const std::function<void(long done, long total)>& progress, long total) {
+  return run(next, options, &format, {}, write, progress, total);
 }
 
 ScanSummary scan(const std::vector<CatalogueEntry>& entries, const ScanOptions& options,

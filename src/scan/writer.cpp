@@ -59,11 +59,14 @@ JsonWriter& JsonWriter::end_array() {
   return *this;
 }
 
-// A key is followed by its value: the value takes no comma of its own.
+// A key is followed by its value: the value takes no comma of its own. The
+// keys are the program's own names, letters, digits and underscores, which
+// need no escape.
 JsonWriter& JsonWriter::key(std::string_view name) {
   separate();
-  out_ += json_string(name);
-  out_ += ':';
+  out_ += '"';
+  out_ += name;
+  out_ += "\":";
   first_ = true;
   return *this;
 }

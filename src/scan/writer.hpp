@@ -29,7 +29,7 @@ class JsonWriter {
   JsonWriter& end_object();
   JsonWriter& begin_array();
   JsonWriter& end_array();
-  JsonWriter& key(std::string_view name);
+  JsonWriter& key(std::string_view name);  // a name of letters, digits and underscores
   JsonWriter& value(double x);  // null when not finite
   JsonWriter& value(const std::optional<double>& x);
   JsonWriter& value(int x);

@@ -67,6 +67,18 @@ TEST(Scan, SameOutputForAnyThreadsAndAsObjectByObject) {
     EXPECT_EQ(s.objects, static_cast<long>(entries.size()));
     EXPECT_EQ(s.computed, 2 * static_cast<long>(entries.size()));
     EXPECT_EQ(s.stopped_methods, stops);
+    // The lines written by the scan's threads.
+    size_t k = 0;
+    std::string lines;
+    const ScanSummary t = scan_lines(
+        [&](CatalogueEntry& e) {
+          if (k == entries.size()) return false;
+          e = entries[k++];
+          return true;
+        },
+        o, RecordFormat::JsonLines, [&](const std::string& text) { lines += text; });
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(t.stopped_methods, stops);
   }
   // A window of one object, and more threads than objects in flight.
   o.jobs = 4;
