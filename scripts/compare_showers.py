@@ -1,46 +1,48 @@
 #!/usr/bin/env python3
-"""Runs every example of examples/ through the program and compares the best
-prediction with the observed shower.
+"""Predicts every shower of examples/showers.csv with the program and compares
+the best prediction with the observed shower.
 
-For each shower: the arc (pre- or post-perihelion) whose best method predicts a
-solar longitude nearer the observed maximum, that method's radiant, Vg and solar
-longitude, the observed values, and the angular distance between the predicted
-and the observed radiant. Prints a Markdown table.
+The program scans examples/showers.csv for the year 2026 (`shower scan`, one
+CSV record for each shower's parent and arc: the best method's values). For
+each shower: the arc (pre- or post-perihelion) whose best method predicts a
+solar longitude nearer the observed maximum, that method's radiant, Vg and
+solar longitude rounded as the program's screens round them, the observed
+values, and the angular distance between the predicted and the observed
+radiant. Prints a Markdown table.
 
 Usage: scripts/compare_showers.py [path/to/shower]
 """
 import csv
+import io
 import math
 import os
-import re
 import subprocess
 import sys
+from decimal import Decimal, ROUND_HALF_UP
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
+SHOWERS = os.path.join(ROOT, "examples", "showers.csv")
 
 
-def run(program, script):
-    with open(script, "rb") as f:
-        out = subprocess.run([program], stdin=f, capture_output=True, timeout=60, check=True)
-    return out.stdout.decode("ascii")
+def scan(program):
+    """The records of the scan, two for each shower in the order of the file."""
+    out = subprocess.run([program, "scan", SHOWERS, "--year", "2026"], capture_output=True, timeout=120,
+                         check=True)
+    return list(csv.DictReader(io.StringIO(out.stdout.decode("utf-8"))))
 
 
-def parse(screen):
-    """The rows of the geocentric screen by (arc, letter), and the best methods."""
-    rows = {}
-    for m in re.finditer(r"^ ([-A-Z])([A-Z+])    (.{5})  (.{5})  (.{6})  (.{6})    (.{5})   (.{4}) (.{4})   (.{6})$",
-                         screen, re.M):
-        arc, letter = ("-", m.group(2)) if m.group(1) == "-" else ("+", m.group(1))
-        rows[(arc, letter)] = dict(ra=float(m.group(3)), dec=float(m.group(4)), vg=float(m.group(5)),
-                                   L=float(m.group(7)), date=f"{m.group(8)} {m.group(9).strip()}",
-                                   D=m.group(10).strip())
-    best = {}
-    for arc, pattern in (("-", r"PRE-PERIHELION ARC:  ([A-Z])"), ("+", r"POST-PERIHELION ARC: ([A-Z])")):
-        found = re.search(pattern, screen)
-        if found:
-            best[arc] = found.group(1)
-    return rows, best
+def screen(x, decimals):
+    """x rounded to the decimals as the screens round it (its 16 significant
+    digits, then half up), and the screen's text of it (no zero before the
+    point)."""
+    q = Decimal("%.15e" % x).quantize(Decimal(1).scaleb(-decimals), rounding=ROUND_HALF_UP)
+    text = f"{abs(q):.{decimals}f}"
+    if text.startswith("0."):
+        text = text[1:]
+    if q < 0:
+        text = "-" + text
+    return float(q), text
 
 
 def separation(ra1, dec1, ra2, dec2):
@@ -57,21 +59,27 @@ def longitude_gap(a, b):
 
 def main():
     program = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "shower")
-    showers = list(csv.DictReader(open(os.path.join(ROOT, "examples", "showers.csv"))))
+    showers = list(csv.DictReader(open(SHOWERS)))
+    records = scan(program)
+    assert len(records) == 2 * len(showers), "two records (pre- and post-perihelion arc) for each shower"
     print("| shower | parent | arc, method | D | α | δ | Vg | L | obs. α | obs. δ | obs. Vg | obs. L | Δ radiant |")
     print("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
-    for s in showers:
-        screen = run(program, os.path.join(ROOT, "examples", s["shower_code"] + ".txt"))
-        rows, best = parse(screen)
-        obs_L, obs_ra, obs_dec, obs_vg = (float(s[k]) for k in ("obs_L", "obs_ra", "obs_dec", "obs_vg"))
-        candidates = [(arc, best[arc]) for arc in best if (arc, best[arc]) in rows]
+    for k, s in enumerate(showers):
+        obs_L, obs_ra, obs_dec, obs_vg = (float(s[key]) for key in ("obs_L", "obs_ra", "obs_dec", "obs_vg"))
+        candidates = []
+        for r in records[2 * k:2 * k + 2]:
+            if r["status"] != "ok":
+                continue
+            candidates.append(dict(arc="-" if r["arc"] == "pre" else "+", letter=r["method"],
+                                   ra=screen(float(r["alpha"]), 1)[0], dec=screen(float(r["delta"]), 1)[0],
+                                   vg=screen(float(r["vg"]), 2)[0], L=screen(float(r["solar_longitude"]), 1)[0],
+                                   D=screen(float(r["d"]), 3)[1]))
         if not candidates:
             print(f"| {s['shower_name']} | {s['parent']} | no method | | | | | | {obs_ra:g} | {obs_dec:g} | {obs_vg:g} | {obs_L:g} | |")
             continue
-        arc, letter = min(candidates, key=lambda c: longitude_gap(rows[c]["L"], obs_L))
-        p = rows[(arc, letter)]
+        p = min(candidates, key=lambda c: longitude_gap(c["L"], obs_L))
         sep = separation(p["ra"], p["dec"], obs_ra, obs_dec)
-        print(f"| {s['shower_name']} | {s['parent']} | {arc} {letter} | {p['D']} | {p['ra']:.1f} | {p['dec']:.1f} | "
+        print(f"| {s['shower_name']} | {s['parent']} | {p['arc']} {p['letter']} | {p['D']} | {p['ra']:.1f} | {p['dec']:.1f} | "
               f"{p['vg']:.1f} | {p['L']:.1f} | {obs_ra:g} | {obs_dec:g} | {obs_vg:g} | {obs_L:g} | {sep:.1f}° |")
 
 
