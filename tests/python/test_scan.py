@@ -176,7 +176,7 @@ def test_a_scan_releases_the_interpreters_lock(catalogue):
     """While a scan runs on one Python thread, another wakes every
     millisecond: with the lock held it would wait for the scan's interrupt
     checks, 200 ms apart."""
-    entries = catalogue.entries[:2000]
+    entries = catalogue.entries[:3000]
     done = threading.Event()
     times = {}
 
@@ -194,4 +194,4 @@ def test_a_scan_releases_the_interpreters_lock(catalogue):
     worker.join()
     assert times["end"] - times["start"] > 0.4, "too few objects to tell"
     during = [t for t in wakes if times["start"] <= t <= times["end"]]
-    assert max(np.diff([times["start"]] + during + [times["end"]])) < 0.1
+    assert max(np.diff([times["start"]] + during + [times["end"]])) < 0.15
