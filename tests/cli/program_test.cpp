@@ -5,6 +5,11 @@
 // standard output.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -328,6 +333,64 @@ TEST(CommandLine, FailedWritesToStandardOutput) {
     EXPECT_EQ(d.status, 1);
     EXPECT_NE(d.err.find("shower: the output could not be written"), std::string::npos) << d.err;
   }
+}
+
+// The program's peak resident memory [KiB] for a scan, its output discarded.
+long peakMemory(const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    std::vector<char*> argv = {const_cast<char*>(SHOWER_PROGRAM)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(SHOWER_PROGRAM, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+// Memory does not grow with the catalogue: the comet list repeated to 8,000
+// lines takes no more than one tenth of it (an optimized build without the
+// sanitizers, whose own memory would hide the program's).
+TEST(Scan, MemoryDoesNotGrowWithTheCatalogue) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__OPTIMIZE__)
+  GTEST_SKIP() << "memory is measured in optimized builds without the sanitizers";
+#endif
+  std::ifstream in(COMETS);
+  std::string header, line;
+  std::getline(in, header);
+  std::getline(in, line);
+  header += "\n" + line + "\n";
+  std::vector<std::string> comets;
+  while (std::getline(in, line)) comets.push_back(line);
+  const auto write = [&](size_t lines) {
+    const std::string path = std::string(P_tmpdir) + "/shower_memory_" + std::to_string(getpid()) + "_" +
+                             std::to_string(lines) + ".txt";
+    std::ofstream out(path);
+    out << header;
+    for (size_t k = 0; k < lines; ++k) out << comets[k % comets.size()] << "\n";
+    return path;
+  };
+  const std::string small = write(800), large = write(8000);
+  for (const char* jobs : {"2", "12"}) {
+    SCOPED_TRACE(jobs);
+    const std::vector<std::string> common = {"--year", "2026", "--all-methods", "--format", "jsonl", "--jobs", jobs};
+    std::vector<std::string> a = {"scan", small}, b = {"scan", large};
+    a.insert(a.end(), common.begin(), common.end());
+    b.insert(b.end(), common.begin(), common.end());
+    const long smallPeak = peakMemory(a), largePeak = peakMemory(b);
+    ASSERT_GT(smallPeak, 0);
+    ASSERT_GT(largePeak, 0);
+    EXPECT_LT(largePeak, smallPeak + 2048) << smallPeak << " KiB for 800 lines, " << largePeak << " KiB for 8,000";
+    EXPECT_LT(largePeak, 64 * 1024);
+  }
+  std::remove(small.c_str());
+  std::remove(large.c_str());
 }
 
 // Without arguments: the dialogue, its consistency stop with status 3 and a
