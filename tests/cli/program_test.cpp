@@ -393,6 +393,47 @@ TEST(Scan, MemoryDoesNotGrowWithTheCatalogue) {
   std::remove(large.c_str());
 }
 
+// With standard error on a terminal, the progress bar is drawn there (and
+// cleared before the closing line); standard output is the same.
+TEST(Scan, ProgressBarOnATerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  const std::string out = std::string(P_tmpdir) + "/shower_progress_" + std::to_string(getpid()) + ".csv";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int tty = open(slave.c_str(), O_RDWR);
+    const int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(tty, STDERR_FILENO);
+    dup2(file, STDOUT_FILENO);
+    execl(SHOWER_PROGRAM, SHOWER_PROGRAM, "scan", FEW.c_str(), "--year", "2026", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string err;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;  // the terminal closes with the program
+    err.append(buf, static_cast<size_t>(n));
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(support::slurp(out), support::slurp(DATA + "comets_2026.csv"));
+  std::remove(out.c_str());
+  EXPECT_NE(err.find("\r\033[K[###"), std::string::npos) << err;
+  EXPECT_NE(err.find("/10 objects"), std::string::npos) << err;
+  const std::string summary = "\r\033[K" + SUMMARY_FEW;
+  ASSERT_GE(err.size(), summary.size() + 1);
+  // The terminal turns each line end into CR LF.
+  std::string tail = err.substr(err.rfind("\r\033[K"));
+  if (tail.size() >= 2 && tail.substr(tail.size() - 2) == "\r\n") tail.replace(tail.size() - 2, 2, "\n");
+  EXPECT_EQ(tail, summary);
+}
+
 // Without arguments: the dialogue, its consistency stop with status 3 and a
 // one-line diagnostic, and the diagnostic of an answer that cannot be read.
 TEST(CommandLine, TheDialogue) {
