@@ -461,7 +461,7 @@ void stream_scan(const ScanRequest& request, httplib::DataSink& sink, Clock::tim
            {"status", unreadable > 0 || !cut.empty() || !failure.empty() ? 1 : 0},
            {"problems", list},
            {"messages", messages}};
-    out += json{{"summary", s}}.dump() + "\n";
+    out += json{{"summary", s}}.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
   }
   try {
     send();

@@ -62,7 +62,7 @@ const char* reason_of(int status) {
 
 void send_json(httplib::Response& res, int status, const json& body) {
   res.status = status;
-  res.set_content(body.dump() + "\n", "application/json");
+  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n", "application/json");
 }
 
 void send_error(httplib::Response& res, int status, const std::string& message) {
@@ -163,15 +163,21 @@ struct Server::Impl {
 bool Server::Impl::read_body(const httplib::Request& req, httplib::Response& res,
                              const httplib::ContentReader& reader, Clock::time_point until,
                              Body& body) {
-  bool too_large = false, too_late = false;
+  // A body over the limit is still read to its end (up to the library's own
+  // cap, twice the limit and a mebibyte more) and thrown away, so that the
+  // client, which may read nothing before it has sent everything, gets the
+  // answer 413 rather than a connection cut under it.
+  const std::size_t declared =
+      req.has_header("Content-Length") ? req.get_header_value<uint64_t>("Content-Length") : 0;
+  bool too_large = declared > options.max_body, too_late = false;
   auto take = [&](std::string& into, const char* data, std::size_t length) {
     if (Clock::now() > until) {
       too_late = true;
       return false;
     }
-    if (body.size + length > options.max_body) {
+    if (too_large || body.size + length > options.max_body) {
       too_large = true;
-      return false;
+      return true;
     }
     body.size += length;
     into.append(data, length);
@@ -190,12 +196,15 @@ bool Server::Impl::read_body(const httplib::Request& req, httplib::Response& res
   } else {
     ok = reader([&](const char* data, std::size_t length) { return take(body.text, data, length); });
   }
-  if (ok) return true;
   if (too_large || res.status == 413) {
+    res.set_header("Connection", "close");
     send_error(res, 413,
                "the request body is larger than the limit of " + std::to_string(options.max_body) +
                    " bytes (serve --max-body)");
-  } else if (too_late) {
+    return false;
+  }
+  if (ok) return true;
+  if (too_late) {
     send_error(res, 408, "the request body did not arrive within the time limit");
   } else {
     send_error(res, 400, "the request body could not be read");
@@ -205,7 +214,8 @@ bool Server::Impl::read_body(const httplib::Request& req, httplib::Response& res
 
 void Server::Impl::setup() {
   http.set_default_headers(security_headers());
-  http.set_payload_max_length(options.max_body);
+  http.set_payload_max_length(options.max_body > (std::size_t{1} << 40) ? options.max_body
+                                                                         : 2 * options.max_body + (1 << 20));
   http.set_keep_alive_max_count(1000);
   // An idle connection is closed after two seconds, so that stopping the
   // server never waits long for a browser's spare connections.
@@ -239,6 +249,9 @@ void Server::Impl::setup() {
       send_error(res, 404, "no such page: " + req.path);
       return httplib::Server::HandlerResponse::Handled;
     }
+    // A request the library could not even read: the connection is not to
+    // be trusted with another one.
+    res.set_header("Connection", "close");
     send_error(res, res.status, reason_of(res.status));
     return httplib::Server::HandlerResponse::Handled;
   }));
@@ -315,6 +328,13 @@ void Server::Impl::setup() {
 
   // The page's files, and nothing else: no path reaches the file system.
   http.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
+    for (const Route& route : api_routes) {
+      if (route.path == req.path) {
+        res.set_header("Allow", std::string(route.method));
+        send_error(res, 405, "GET is not answered at " + req.path + ": use " + std::string(route.method));
+        return;
+      }
+    }
     if (const PageFile* file = find_page_file(req.path)) {
       res.status = 200;
       res.set_header("Cache-Control", "no-cache");
@@ -355,6 +375,9 @@ int Server::bind() {
 }
 
 bool Server::run() {
+  // A client that goes away while its answer is written must not end the
+  // process: the write fails, and the connection is closed.
+  std::signal(SIGPIPE, SIG_IGN);
   if (!impl_->bound) bind();
   if (impl_->stopping) return true;
   bool ok = impl_->http.listen_after_bind();
@@ -395,9 +418,6 @@ int serve(const ServeOptions& options) {
   sigaddset(&ending, SIGINT);
   sigaddset(&ending, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
-  // A client that goes away while an answer is written must not end the
-  // program: the write fails and the connection is closed.
-  std::signal(SIGPIPE, SIG_IGN);
 
   Server server(options);
   int port = 0;

@@ -304,7 +304,11 @@ TEST(CommandLine, UsageErrors) {
       {{"scan", FEW, "--year", "2026", "--max-d", "small"}, "--max-d \"small\": not a number"},
       {{"scan", FEW, "--year", "2026", "--format", "csv2"}, "--format"},
       {{"scan", "-", "-", "--year", "2026"}, "standard input (-) is named more than once"},
+#ifdef SHOWER_WITH_SERVER
+      {{"serve", "--port", "70000"}, "--port"},
+#else
       {{"serve"}, "built without the web server"},
+#endif
   };
   for (const auto& c : cases) {
     std::string line;

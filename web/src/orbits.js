@@ -120,7 +120,10 @@ export function drawOrbits(container, orbits) {
   }
   plot.append('path').attr('class', 'earth-orbit').attr('d', line(earth));
 
-  for (const o of orbits) {
+  // The fitted orbits first, wide, the parent's on top of them: a fitted orbit
+  // that nearly follows the parent's shows as a band along it.
+  const drawOrder = [...orbits.filter((o) => o.kind !== 'parent'), ...orbits.filter((o) => o.kind === 'parent')];
+  for (const o of drawOrder) {
     const g = plot.append('g').attr('class', `orbit ${o.kind}`).attr('data-label', o.label);
     for (const piece of pieces(o.orbit, reach)) {
       const path = g

@@ -79,11 +79,11 @@ function approachLine(data) {
   if (!a) return 'No approach of this arc to the Earth\u2019s orbit is recorded: its nearest point lies on the other arc.';
   let timing;
   if (a.dt === null) {
-    timing = 'the point lies beyond the asymptote of the hyperbola, and the parent never passes it';
+    timing = 'never passes the arc\u2019s nearest point, which lies beyond the asymptote of the hyperbola';
   } else if (a.dt >= 0) {
-    timing = `the parent passed the point ${fixed(a.dt, 1)} days before`;
+    timing = `passed the arc\u2019s nearest point ${fixed(a.dt, 1)} days before`;
   } else {
-    timing = `the parent passes the point ${fixed(-a.dt, 1)} days later`;
+    timing = `passes the arc\u2019s nearest point ${fixed(-a.dt, 1)} days later`;
   }
   return (
     `Nearest approach to the Earth\u2019s orbit: ${show('min_dist', a.min_dist)} AU, at true anomaly ` +
