@@ -6,6 +6,8 @@
 //     header lines;
 //   - a first line whose fixed columns hold the Minor Planet Center's
 //     elements, or JPL's (a list without its header).
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <stdexcept>
@@ -176,7 +178,7 @@ Catalogue read_catalogue(std::istream& in, const std::string& file) {
 
 Catalogue read_catalogue_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + path);
+  if (!in) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
   return read_catalogue(in, path);
 }
 
