@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
+#include <future>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -227,13 +229,47 @@ PredictRequest parse_predict_request(std::string_view body) {
   return request;
 }
 
-std::string predict_response(const PredictRequest& request) {
-  // As predict --format json: one workspace for the years, each predicted
-  // in turn; the workspace of a server thread serves all its requests.
+YearContexts::YearContexts(std::size_t capacity) : capacity_(capacity) {}
+
+std::shared_ptr<const YearContext> YearContexts::get(int year) {
+  std::shared_future<std::shared_ptr<const YearContext>> entry;
+  bool build = false;
+  std::promise<std::shared_ptr<const YearContext>> promise;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.year == year; });
+    if (it != entries_.end()) {
+      // The most recently used year goes to the front.
+      entries_.splice(entries_.begin(), entries_, it);
+    } else {
+      entries_.push_front({year, promise.get_future().share()});
+      build = true;
+      if (entries_.size() > capacity_) entries_.pop_back();
+    }
+    entry = entries_.front().context;
+  }
+  if (build) {
+    // Built outside the lock: other years are served meanwhile, and the
+    // requests for this year wait for it.
+    try {
+      promise.set_value(std::make_shared<const YearContext>(year));
+    } catch (...) {
+      promise.set_exception(std::current_exception());
+    }
+  }
+  return entry.get();
+}
+
+std::string predict_response(const PredictRequest& request, YearContexts& contexts) {
+  // As predict --format json, each year predicted in turn, here with the
+  // year's Earth context shared between the requests (the same results to
+  // the last bit); the workspace of a server thread serves all its requests.
   thread_local Workspace workspace;
   std::vector<Prediction> predictions;
+  const bool shared = request.last_year - request.first_year < static_cast<int>(contexts.capacity());
   for (int y = request.first_year; y <= request.last_year; ++y) {
-    predictions.push_back(predict(request.orbit, y, workspace));
+    predictions.push_back(shared ? predict(request.orbit, *contexts.get(y), workspace)
+                                 : predict(request.orbit, y, workspace));
   }
   return prediction_json(predictions);
 }

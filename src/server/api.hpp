@@ -4,6 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,8 +65,26 @@ struct PredictRequest {
   int last_year = 0;
 };
 PredictRequest parse_predict_request(std::string_view body);
+// The Earth contexts of the years most recently asked for, shared by the
+// requests (each about 2 MB, built in about 12 ms).
+class YearContexts {
+ public:
+  explicit YearContexts(std::size_t capacity);
+  std::shared_ptr<const YearContext> get(int year);  // throws InputError for a year out of range
+  std::size_t capacity() const { return capacity_; }
+
+ private:
+  struct Entry {
+    int year;
+    std::shared_future<std::shared_ptr<const YearContext>> context;
+  };
+  const std::size_t capacity_;
+  std::mutex mutex_;
+  std::list<Entry> entries_;
+};
+
 // The answer: predict's JSON, byte for byte.
-std::string predict_response(const PredictRequest& request);
+std::string predict_response(const PredictRequest& request, YearContexts& contexts);
 
 // POST /api/scan: a catalogue file, as the body itself (the options in the
 // query: ?year=2026&to=2030&file=comets.txt&all_methods=1&max_d=0.2&max_dist=0.05)

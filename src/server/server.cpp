@@ -127,6 +127,7 @@ struct Server::Impl {
   HttpServer http;
   Admission predictions;
   Admission scans;
+  YearContexts contexts{16};
   std::atomic<bool> stopping{false};
   std::atomic<unsigned long long> refused{0};
   std::atomic<bool> bound{false};
@@ -291,8 +292,14 @@ void Server::Impl::setup() {
       PredictRequest request = parse_predict_request(body.text);
       Admission::Ticket ticket = admit(predictions, until, res);
       if (!ticket) return;
+      const Clock::time_point begin = Clock::now();
+      std::string answer = predict_response(request, contexts);
+      // The time of the computation itself, for a client that measures
+      // the server's own share of an answer's time [ms].
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
       res.status = 200;
-      res.set_content(predict_response(request), "application/json");
+      res.set_header("Server-Timing", "compute;dur=" + std::to_string(ms));
+      res.set_content(answer, "application/json");
     } catch (const RequestError& e) {
       send_json(res, e.status(), e.body());
     }

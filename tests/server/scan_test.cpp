@@ -54,7 +54,10 @@ CliScan cli_scan(const std::string& name, const std::string& text, const std::ve
   cmd += support::shellQuoted(SHOWER_PROGRAM);
   cmd += " scan ";
   cmd += support::shellQuoted(name);
-  for (const std::string& o : options) cmd += " " + support::shellQuoted(o);
+  for (const std::string& o : options) {
+    cmd += ' ';
+    cmd += support::shellQuoted(o);
+  }
   const std::string out = dir + "/out", err = dir + "/err";
   const int status = std::system((cmd + " > " + out + " 2> " + err).c_str());
   CliScan r;
