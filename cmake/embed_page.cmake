@@ -66,11 +66,4 @@ ${body}
 }  // namespace shower::server
 ")
 
-# Rewritten only when it changes, so that an unchanged page compiles nothing.
-if(EXISTS "${OUTPUT}")
-  file(READ "${OUTPUT}" old)
-  if(old STREQUAL source)
-    return()
-  endif()
-endif()
 file(WRITE "${OUTPUT}" "${source}")

@@ -11,7 +11,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make
-  libcli11-dev libfmt-dev nlohmann-json3-dev libcpp-httplib-dev
+  libcli11-dev libfmt-dev nlohmann-json3-dev libcpp-httplib-dev pkgconf
 )
 if [ "${1:-all}" = all ]; then
   packages+=(
