@@ -226,6 +226,12 @@ PredictRequest parse_predict_request(std::string_view body) {
       read_member("to", std::nullopt, to.value_or(""), [&] { return cli::yearRange(*year, to); });
   request.first_year = years.first;
   request.last_year = years.last;
+  // One answer holds at most so many years (about 6 kB of JSON each): a
+  // longer range is asked for in pieces.
+  if (years.last - years.first + 1 > max_predict_years) {
+    refuse("to", "at most " + std::to_string(max_predict_years) +
+                     " years in one request: ask for the range in pieces");
+  }
   return request;
 }
 
@@ -260,7 +266,8 @@ std::shared_ptr<const YearContext> YearContexts::get(int year) {
   return entry.get();
 }
 
-std::string predict_response(const PredictRequest& request, YearContexts& contexts) {
+std::string predict_response(const PredictRequest& request, YearContexts& contexts,
+                             std::chrono::steady_clock::time_point deadline) {
   // As predict --format json, each year predicted in turn, here with the
   // year's Earth context shared between the requests (the same results to
   // the last bit); the workspace of a server thread serves all its requests.
@@ -268,6 +275,10 @@ std::string predict_response(const PredictRequest& request, YearContexts& contex
   std::vector<Prediction> predictions;
   const bool shared = request.last_year - request.first_year < static_cast<int>(contexts.capacity());
   for (int y = request.first_year; y <= request.last_year; ++y) {
+    if (Clock::now() > deadline) {
+      throw RequestError(503, "the request's time limit was reached after " +
+                                  std::to_string(y - request.first_year) + " years: ask for fewer");
+    }
     predictions.push_back(shared ? predict(request.orbit, *contexts.get(y), workspace)
                                  : predict(request.orbit, y, workspace));
   }

@@ -64,6 +64,8 @@ struct PredictRequest {
   int first_year = 0;
   int last_year = 0;
 };
+// A range of years longer than this is refused.
+inline constexpr int max_predict_years = 1000;
 PredictRequest parse_predict_request(std::string_view body);
 // The Earth contexts of the years most recently asked for, shared by the
 // requests (each about 2 MB, built in about 12 ms).
@@ -83,8 +85,10 @@ class YearContexts {
   std::list<Entry> entries_;
 };
 
-// The answer: predict's JSON, byte for byte.
-std::string predict_response(const PredictRequest& request, YearContexts& contexts);
+// The answer: predict's JSON, byte for byte. Throws RequestError (503) when
+// the deadline passes before the last year.
+std::string predict_response(const PredictRequest& request, YearContexts& contexts,
+                             std::chrono::steady_clock::time_point deadline);
 
 // POST /api/scan: a catalogue file, as the body itself (the options in the
 // query: ?year=2026&to=2030&file=comets.txt&all_methods=1&max_d=0.2&max_dist=0.05)

@@ -293,7 +293,7 @@ void Server::Impl::setup() {
       Admission::Ticket ticket = admit(predictions, until, res);
       if (!ticket) return;
       const Clock::time_point begin = Clock::now();
-      std::string answer = predict_response(request, contexts);
+      std::string answer = predict_response(request, contexts, until);
       // The time of the computation itself, for a client that measures
       // the server's own share of an answer's time [ms].
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();

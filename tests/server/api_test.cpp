@@ -101,6 +101,7 @@ TEST(ServerPredict, RefusesEveryMalformedRequestWithAJsonError) {
       {"year not whole", with("year", "2026.5"), "year", "a whole number from -9999 to 9999", "not a whole number"},
       {"year out of range", with("year", "10000"), "year", "a whole number from -9999 to 9999", "10000"},
       {"to before year", with("to", "2020"), "to", "", "before year 2026"},
+      {"a thousand years and one", with("to", "3026"), "to", "", "at most 1000 years"},
       {"format csv", with("format", "\"csv\""), "format", "", "JSON only"},
   };
   RunningServer s;
