@@ -64,6 +64,15 @@ struct ScanSummary {
   long stopped_methods = 0;  // methods stopped by a failed consistency test (per object and year)
 };
 
+// The report of a catalogue line that was not taken: "FILE:LINE: cannot be
+// read: REASON" or "FILE:LINE: skipped: REASON" (outside the ranges).
+std::string scan_problem_line(const CatalogueProblem& problem);
+// The closing line of a scan (without a newline): the objects read, computed
+// and skipped (unreadable and outside the ranges, as the readers counted
+// them) and the methods stopped by a failed consistency check.
+std::string scan_closing_line(const ScanSummary& summary, int first_year, int last_year,
+                              long unreadable, long outside);
+
 // Scans the entries for every year first_year..last_year. For each object
 // (in input order) and each year, emit receives its records in order; calls
 // of emit come from one thread at a time, in input order, as soon as the

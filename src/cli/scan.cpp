@@ -71,10 +71,6 @@ long countObjects(const std::vector<std::string>& files) {
   return n;
 }
 
-std::string problemLine(const CatalogueProblem& p) {
-  return fmt::format("{}:{}: {}: {}", p.file, p.line, p.unreadable ? "cannot be read" : "skipped", p.reason);
-}
-
 int runScan(const ScanArgs& a) {
   ScanOptions options;
   const YearRange years = yearRange(a.year, a.to.empty() ? std::nullopt : std::optional<std::string>(a.to));
@@ -93,7 +89,7 @@ int runScan(const ScanArgs& a) {
   std::vector<CatalogueReader> readers;
   for (Input& input : inputs) {
     readers.emplace_back(*input.in, input.shown);
-    readers.back().on_problem([&progress](const CatalogueProblem& p) { progress.message(problemLine(p)); });
+    readers.back().on_problem([&progress](const CatalogueProblem& p) { progress.message(scan_problem_line(p)); });
   }
   size_t current = 0;
   const auto next = [&](CatalogueEntry& e) {
@@ -115,13 +111,7 @@ int runScan(const ScanArgs& a) {
     unreadable += r.unreadable();
     outside += r.out_of_range();
   }
-  const std::string span = years.first == years.last ? std::to_string(years.first)
-                                                     : fmt::format("{} to {}", years.first, years.last);
-  std::cerr << fmt::format(
-      "shower scan: {} objects read, {} computed for {}, {} skipped ({} outside the ranges, {} "
-      "unreadable); {} methods stopped by a failed consistency check\n",
-      summary.objects + unreadable + outside, summary.objects, span, unreadable + outside, outside,
-      unreadable, summary.stopped_methods);
+  std::cerr << scan_closing_line(summary, years.first, years.last, unreadable, outside) << "\n";
   return unreadable > 0 ? 1 : 0;
 }
 

@@ -321,11 +321,6 @@ std::string shown_name(const std::string& name) {
   return s.empty() ? "catalogue" : s;
 }
 
-// As scan writes a line it skips on standard error.
-std::string problem_line(const CatalogueProblem& p) {
-  return fmt::format("{}:{}: {}: {}", p.file, p.line, p.unreadable ? "cannot be read" : "skipped", p.reason);
-}
-
 // The client went away: the scan ends without a summary.
 struct ClientGone {};
 
@@ -412,7 +407,7 @@ void count_objects(ScanRequest& request) {
   while (reader.next(entry)) ++n;
   if (reader.format() == CatalogueFormat::Unknown) {
     json problems = json::array();
-    if (unknown) problems.push_back(problem_line(*unknown));
+    if (unknown) problems.push_back(scan_problem_line(*unknown));
     throw RequestError(400,
                        "the file is not a catalogue of a known format: " +
                            (unknown ? unknown->reason : std::string("nothing read")),
@@ -473,19 +468,14 @@ void stream_scan(const ScanRequest& request, httplib::DataSink& sink, Clock::tim
   // The summary: the lines scan writes on standard error.
   const long unreadable = reader.unreadable(), outside = reader.out_of_range();
   const int first = options.first_year, last_year = options.last_year;
-  const std::string span = first == last_year ? std::to_string(first) : fmt::format("{} to {}", first, last_year);
   std::vector<std::string> messages;
-  for (const CatalogueProblem& p : problems) messages.push_back(problem_line(p));
+  for (const CatalogueProblem& p : problems) messages.push_back(scan_problem_line(p));
   if (!cut.empty()) {
     messages.push_back(fmt::format("shower scan: stopped early, {}: {} of {} objects computed", cut,
                                    summary.objects, request.objects));
   }
   if (!failure.empty()) messages.push_back("shower scan: stopped by an error: " + failure);
-  messages.push_back(fmt::format(
-      "shower scan: {} objects read, {} computed for {}, {} skipped ({} outside the ranges, {} "
-      "unreadable); {} methods stopped by a failed consistency check",
-      summary.objects + unreadable + outside, summary.objects, span, unreadable + outside, outside,
-      unreadable, summary.stopped_methods));
+  messages.push_back(scan_closing_line(summary, first, last_year, unreadable, outside));
 
   if (request.csv) {
     for (const std::string& m : messages) out += "# " + m + "\n";
