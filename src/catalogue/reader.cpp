@@ -35,6 +35,7 @@ struct CatalogueReader::Impl {
   std::string file;
   std::function<void(const CatalogueProblem&)> handler;
   bool recognised = false;
+  bool readFailed = false;  // a read error was reported
   bool finished = false;  // nothing more is read (end of input, or a file of no known format)
   CatalogueFormat format = CatalogueFormat::Unknown;
   std::optional<CsvColumns> csv;
@@ -45,7 +46,15 @@ struct CatalogueReader::Impl {
   // The next line from the input with its number; false at the end. A line
   // end CR and a byte-order mark at the start of the file are dropped.
   bool readRaw(std::pair<int, std::string>& line) {
-    if (!std::getline(*in, line.second)) return false;
+    if (!std::getline(*in, line.second)) {
+      // A failed read is not the end of the catalogue: what follows is lost,
+      // and the scan must say so (and end with status 1).
+      if (in->bad() && !readFailed) {
+        readFailed = true;
+        problem(lineNo + 1, "read error: the rest of the file could not be read", true);
+      }
+      return false;
+    }
     line.first = ++lineNo;
     if (!line.second.empty() && line.second.back() == '\r') line.second.pop_back();
     if (line.first == 1 && line.second.rfind("\xEF\xBB\xBF", 0) == 0) line.second.erase(0, 3);

@@ -3,6 +3,7 @@
 // range of years, as CSV or JSON Lines records on standard output. The lines
 // skipped are reported on standard error with their file, line and reason,
 // and a closing line there counts what was read, computed and skipped.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +49,10 @@ std::vector<Input> openInputs(const std::vector<std::string>& files) {
       input.in = &std::cin;
     } else {
       input.shown = f;
+      struct stat st {};
+      if (::stat(f.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        throw UsageError("cannot read " + f + ": " + std::strerror(EISDIR));
+      }
       input.file = std::make_unique<std::ifstream>(f, std::ios::binary);
       if (!*input.file) throw UsageError("cannot open " + f + ": " + std::strerror(errno));
       input.in = input.file.get();
@@ -57,12 +62,19 @@ std::vector<Input> openInputs(const std::vector<std::string>& files) {
   return inputs;
 }
 
-// The objects of the files, for the progress bar's total (standard input
-// cannot be read twice: then no total).
+// True for a regular file, which can be read twice.
+bool regularFile(const std::string& f) {
+  struct stat st {};
+  return ::stat(f.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The objects of the files, for the progress bar's total. Only regular files
+// are counted: standard input, a pipe or a terminal cannot be read twice (what
+// the count read would be lost to the scan), and then there is no total.
 long countObjects(const std::vector<std::string>& files) {
   long n = 0;
   for (const std::string& f : files) {
-    if (f == "-") return 0;
+    if (f == "-" || !regularFile(f)) return 0;
     std::ifstream in(f, std::ios::binary);
     CatalogueReader reader(in, f);
     CatalogueEntry e;

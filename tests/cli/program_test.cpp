@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,6 +147,12 @@ TEST(Scan, LinesThatCannotBeReadAndStandardInput) {
   EXPECT_EQ(two.status, 1);
   EXPECT_EQ(support::lines(two.out).size(), 1 + 6u) << two.out;
   EXPECT_NE(two.err.find("stdin:1: cannot be read: not a catalogue of a known format"), std::string::npos) << two.err;
+
+  // A directory is not a catalogue that happens to be empty.
+  const ProgramRun dir = runWith({"scan", std::string(SHOWER_SOURCE_DIR) + "/tests", "--year", "2026"}, "");
+  EXPECT_EQ(dir.status, 2);
+  EXPECT_EQ(dir.out, "");
+  EXPECT_NE(dir.err.find("Is a directory"), std::string::npos) << dir.err;
 }
 
 TEST(Predict, GoldenTextAndJson) {
@@ -397,22 +404,22 @@ TEST(Scan, MemoryDoesNotGrowWithTheCatalogue) {
   std::remove(large.c_str());
 }
 
-// With standard error on a terminal, the progress bar is drawn there (and
-// cleared before the closing line); standard output is the same.
-TEST(Scan, ProgressBarOnATerminal) {
+// Runs a scan of file for 2026 with standard error on a terminal; returns
+// what the terminal showed, and the exit status and standard output.
+std::string scanOnATerminal(const std::string& file, int& exitStatus, std::string& output) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
+  EXPECT_GE(master, 0);
+  EXPECT_EQ(grantpt(master), 0);
+  EXPECT_EQ(unlockpt(master), 0);
   const std::string slave = ptsname(master);
   const std::string out = std::string(P_tmpdir) + "/shower_progress_" + std::to_string(getpid()) + ".csv";
   const pid_t pid = fork();
   if (pid == 0) {
     const int tty = open(slave.c_str(), O_RDWR);
-    const int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int f = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(tty, STDERR_FILENO);
-    dup2(file, STDOUT_FILENO);
-    execl(SHOWER_PROGRAM, SHOWER_PROGRAM, "scan", FEW.c_str(), "--year", "2026", static_cast<char*>(nullptr));
+    dup2(f, STDOUT_FILENO);
+    execl(SHOWER_PROGRAM, SHOWER_PROGRAM, "scan", file.c_str(), "--year", "2026", static_cast<char*>(nullptr));
     _exit(127);
   }
   std::string err;
@@ -425,9 +432,20 @@ TEST(Scan, ProgressBarOnATerminal) {
   int status = 0;
   waitpid(pid, &status, 0);
   close(master);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(support::slurp(out), support::slurp(DATA + "comets_2026.csv"));
+  exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  output = support::slurp(out);
   std::remove(out.c_str());
+  return err;
+}
+
+// With standard error on a terminal, the progress bar is drawn there (and
+// cleared before the closing line); standard output is the same.
+TEST(Scan, ProgressBarOnATerminal) {
+  int status = -1;
+  std::string output;
+  const std::string err = scanOnATerminal(FEW, status, output);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(output, support::slurp(DATA + "comets_2026.csv"));
   EXPECT_NE(err.find("\r\033[K[###"), std::string::npos) << err;
   EXPECT_NE(err.find("/10 objects"), std::string::npos) << err;
   const std::string summary = "\r\033[K" + SUMMARY_FEW;
@@ -436,6 +454,35 @@ TEST(Scan, ProgressBarOnATerminal) {
   std::string tail = err.substr(err.rfind("\r\033[K"));
   if (tail.size() >= 2 && tail.substr(tail.size() - 2) == "\r\n") tail.replace(tail.size() - 2, 2, "\n");
   EXPECT_EQ(tail, summary);
+}
+
+// A catalogue from a pipe can be read once only: counting its objects for
+// the progress bar would leave nothing to scan (regression: the whole scan
+// was lost, with status 0).
+TEST(Scan, CatalogueFromAPipeWithATerminalIsScannedWhole) {
+  const std::string fifo = std::string(P_tmpdir) + "/shower_fifo_" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string text = support::slurp(FEW);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    const int f = open(fifo.c_str(), O_WRONLY);
+    size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = write(f, text.data() + done, text.size() - done);
+      if (n <= 0) _exit(1);
+      done += static_cast<size_t>(n);
+    }
+    close(f);
+    _exit(0);
+  }
+  int status = -1;
+  std::string output;
+  const std::string err = scanOnATerminal(fifo, status, output);
+  waitpid(writer, nullptr, 0);
+  std::remove(fifo.c_str());
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(output, support::slurp(DATA + "comets_2026.csv"));
+  EXPECT_NE(err.find("11 objects read, 10 computed"), std::string::npos) << err;
 }
 
 // Without arguments: the dialogue, its consistency stop with status 3 and a
