@@ -56,6 +56,11 @@ std::string format_record(const ScanRecord& record, RecordFormat format);
 // YYYY-MM-DD.dd (the day with its fraction rounded to two decimals; a year
 // before year 1 with its sign, -0044-03-15.50).
 std::string format_max_date(const CalendarDate& date);
+// A calendar date as YYYY-MM-DD.ddd with the day rounded by roundDay to the
+// given decimals (the year with a sign before year 1); a day that rounds up
+// past the end of its month is written as the first day of the next month.
+std::string format_date(const CalendarDate& date, int decimals,
+                        const std::function<std::string(double, int)>& roundDay);
 
 struct ScanSummary {
   long objects = 0;          // objects read (entries of the catalogue) and computed

@@ -21,10 +21,9 @@ std::string screenFixed(double x, int d) {
 
 namespace {
 
+// The day rounded as the screens round it.
 std::string dateText(const CalendarDate& date, int decimals) {
-  const std::string day = screenFixed(date.day, decimals);
-  return fmt::format("{}{:04d}-{:02d}-{}{}", date.year < 0 ? "-" : "", std::abs(date.year), date.month,
-                     day.find('.') == 1 ? "0" : "", day);
+  return format_date(date, decimals, [](double d, int n) { return screenFixed(d, n); });
 }
 
 // The method column: letter and name, 53 characters.

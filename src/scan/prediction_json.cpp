@@ -22,8 +22,7 @@ void orbitObject(JsonWriter& w, const ParentOrbit& o) {
   w.key("incl").value(o.inclination);
   w.key("tp").value(julian_date_from_centuries(o.perihelion_time));
   w.key("perihelion_date")
-      .value(fmt::format("{}{:04d}-{:02d}-{:08.5f}", date.year < 0 ? "-" : "",
-                         date.year < 0 ? -date.year : date.year, date.month, date.day));
+      .value(format_date(date, 5, [](double d, int decimals) { return fmt::format("{:.{}f}", d, decimals); }));
   w.end_object();
 }
 

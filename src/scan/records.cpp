@@ -1,6 +1,7 @@
 // The records of a scan: one for each arc of a prediction (its best method),
 // or one for each method of each arc; and their lines of CSV and JSON Lines.
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -62,9 +63,31 @@ std::string csvNumber(const std::optional<double>& x) { return x ? shortest_numb
 
 }  // namespace
 
+std::string format_date(const CalendarDate& date, int decimals,
+                        const std::function<std::string(double, int)>& roundDay) {
+  int Y = date.year;
+  int M = date.month;
+  std::string day = roundDay(date.day, decimals);
+  // A day that rounds up to the first day of the next month (30 November at
+  // 23h59 is day 30.999: "31.00" in a 30-day month) is written as that day,
+  // so that the text is a date of the calendar. The month's length is the
+  // calendar's own: from its first day to the first of the next.
+  const int nextY = M == 12 ? Y + 1 : Y;
+  const int nextM = M == 12 ? 1 : M + 1;
+  const double length = std::round(
+      (centuries_from_date({nextY, nextM, 1.0}) - centuries_from_date({Y, M, 1.0})) * 36525.0);
+  const double rounded = std::strtod(day.c_str(), nullptr);
+  if (rounded >= length + 1.0) {
+    Y = nextY;
+    M = nextM;
+    day = roundDay(rounded - length, decimals);
+  }
+  if (day.find('.') == 1 || day.size() == 1) day = "0" + day;
+  return fmt::format("{}{:04d}-{:02d}-{}", Y < 0 ? "-" : "", std::abs(Y), M, day);
+}
+
 std::string format_max_date(const CalendarDate& date) {
-  return fmt::format("{}{:04d}-{:02d}-{:05.2f}", date.year < 0 ? "-" : "", std::abs(date.year),
-                     date.month, date.day);
+  return format_date(date, 2, [](double d, int decimals) { return fmt::format("{:.{}f}", d, decimals); });
 }
 
 std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& prediction,

@@ -223,7 +223,14 @@ TEST(FormatRecord, TextsAndDates) {
       {{2026, 8, 12.4371}, "2026-08-12.44"},
       {{2026, 2, 8.5}, "2026-02-08.50"},
       {{-44, 3, 15.5}, "-0044-03-15.50"},
-      {{-9999, 12, 31.999}, "-9999-12-32.00"},  // rounded, never carried into the next month
+      // A day that rounds up past the month's end is the first of the next
+      // month (the screens show it as day 31.0 or 32.0).
+      {{-9999, 12, 31.999}, "-9998-01-01.00"},
+      {{2026, 11, 30.996}, "2026-12-01.00"},
+      {{2026, 11, 30.994}, "2026-11-30.99"},
+      {{2024, 2, 29.998}, "2024-03-01.00"},
+      {{2023, 2, 28.999}, "2023-03-01.00"},
+      {{1500, 2, 29.5}, "1500-02-29.50"},  // Julian calendar: a leap year
       {{812, 1, 1.0}, "0812-01-01.00"},
   };
   for (const auto& d : dates) EXPECT_EQ(format_max_date(d.date), d.text);
