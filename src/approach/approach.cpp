@@ -28,6 +28,9 @@ constexpr int EARTH_GRID_MAX = 512;
 // before (note 5 of APPROACH).
 constexpr int MAX_PASSES = 64;
 
+// Most periods taken off DT one at a time (see note 6 of APPROACH).
+constexpr double MAX_PERIOD_STEPS = 1e6;
+
 // The square of APPROACH_MAX [AU^2]: a squared distance at most this gives a
 // distance of at most APPROACH_MAX.
 constexpr double APPROACH_MAX2 = APPROACH_MAX * APPROACH_MAX;
@@ -299,8 +302,10 @@ void searchPass(const Conic& C, double DEG, double Vstart, double dV, int nV, co
 //     two passes agree, some ten passes after the coarse one. At most 64
 //     passes are made in any case (never reached).
 //  6. Element 4 is brought within half a period (-P/2..P/2) for
-//     e <= 0.99999999, by the exact remainder of a division by P and then the
-//     loops of single periods, which take at most one step after it. On a
+//     e <= 0.99999999 by the loops of single periods: while above P/2
+//     subtract P, then while below -P/2 add P. Beyond a million periods (only
+//     orbits of a tiny q) the exact remainder of a division by P comes first,
+//     so that the loops take at most a step. On a
 //     hyperbola whose arc's nearest point lies at or beyond the asymptote
 //     (1 + e cos V* <= 0) the body never passes that point: element 4 is
 //     9.99e+98.
@@ -420,7 +425,12 @@ void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Appro
       } else {
         R[app::DT] = tp - tV;
         if (periodic) {
-          R[app::DT] = std::fmod(R[app::DT], P);
+          // Whole periods taken off one at a time, each subtraction rounded
+          // as it comes. Only for tiny orbits (more than a million periods,
+          // e.g. q of 1e-7 AU: a period of 1e-8 days) is the exact remainder
+          // taken first, where the single steps would take hours, or never
+          // end once a period is below the spacing of the doubles near DT.
+          if (!(std::fabs(R[app::DT]) <= MAX_PERIOD_STEPS * P)) R[app::DT] = std::fmod(R[app::DT], P);
           while (R[app::DT] > Ph) R[app::DT] = R[app::DT] - P;
           while (R[app::DT] < -Ph) R[app::DT] = R[app::DT] + P;
         }
