@@ -32,6 +32,15 @@ double realOption(const std::string& option, const std::string& text) {
   }
 }
 
+double realOption(const std::string& option, const std::string& text, Field field) {
+  try {
+    return catalogue::number(text, "value");
+  } catch (const catalogue::Unreadable&) {
+    throw UsageError(optionValue(option, text) + ": not a number (" + field_name(field) +
+                     ": accepted is " + describe_range(field) + ")");
+  }
+}
+
 int integerOption(const std::string& option, const std::string& text, int lowest, int highest) {
   int v = 0;
   try {
@@ -91,11 +100,11 @@ CalendarDate dateOption(const std::string& option, const std::string& text) {
 }
 
 ParentOrbit orbitOption(const OrbitOptions& o) {
-  const double q = realOption("--q", o.q);
-  const double e = realOption("--e", o.e);
-  const double peri = realOption("--peri", o.peri);
-  const double node = realOption("--node", o.node);
-  const double incl = realOption("--incl", o.incl);
+  const double q = realOption("--q", o.q, Field::PerihelionDistance);
+  const double e = realOption("--e", o.e, Field::Eccentricity);
+  const double peri = realOption("--peri", o.peri, Field::ArgumentOfPerihelion);
+  const double node = realOption("--node", o.node, Field::AscendingNode);
+  const double incl = realOption("--incl", o.incl, Field::Inclination);
   const auto element = [](Field f) -> std::string {
     switch (f) {
       case Field::PerihelionDistance: return "--q";
@@ -118,7 +127,7 @@ ParentOrbit orbitOption(const OrbitOptions& o) {
   if (!o.perihelion.empty()) {
     return ParentOrbit::with_perihelion_date(q, e, peri, node, incl, dateOption("--perihelion", o.perihelion));
   }
-  const double tp = realOption("--tp", o.tp);
+  const double tp = realOption("--tp", o.tp, Field::PerihelionJulianDate);
   try {
     return ParentOrbit::with_perihelion_julian_date(q, e, peri, node, incl, tp);
   } catch (const InputError& err) {

@@ -12,6 +12,9 @@ namespace shower::cli {
 
 // A decimal number, read as the nearest double. Throws UsageError.
 double realOption(const std::string& option, const std::string& text);
+// The same for an element of the orbit: a value that is not a number is
+// refused with the element's name and range.
+double realOption(const std::string& option, const std::string& text, Field field);
 // A whole number from lowest to highest.
 int integerOption(const std::string& option, const std::string& text, int lowest, int highest);
 // A year of investigation (-9999 to 9999).

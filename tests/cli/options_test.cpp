@@ -61,9 +61,12 @@ TEST(Options, RefusalsNameTheOption) {
     return refusal([&] { orbitOption(x); });
   };
   EXPECT_EQ(orbitWith(&OrbitOptions::q, "0.5"), "accepted");
-  EXPECT_EQ(orbitWith(&OrbitOptions::q, "0x10"), "--q \"0x10\": not a number");
-  EXPECT_EQ(orbitWith(&OrbitOptions::q, "nan"), "--q \"nan\": not a number");
-  EXPECT_EQ(orbitWith(&OrbitOptions::e, "inf"), "--e \"inf\": not a number");
+  // A value that is not a number is refused with the element's range.
+  const std::string qRange = "(perihelion distance: accepted is greater than 1e-08 and less than 10 AU)";
+  EXPECT_EQ(orbitWith(&OrbitOptions::q, "0x10"), "--q \"0x10\": not a number " + qRange);
+  EXPECT_EQ(orbitWith(&OrbitOptions::q, "nan"), "--q \"nan\": not a number " + qRange);
+  EXPECT_EQ(orbitWith(&OrbitOptions::e, "inf"),
+            "--e \"inf\": not a number (eccentricity: accepted is from 0 to less than 10)");
   EXPECT_EQ(orbitWith(&OrbitOptions::incl, "-0.0001"),
             "--incl: inclination -1e-04 is out of range: accepted is from 0 to less than 180 degrees");
   EXPECT_EQ(orbitWith(&OrbitOptions::perihelion, "2000-00-01"),
