@@ -151,6 +151,17 @@ void runTables(const ParentOrbit& o, int year, Tables& t) {
           t);
 }
 
+// A workspace moved from is still a workspace (regression: it held no
+// storage, and predict dereferenced it).
+TEST(Predict, WorkspaceMovedFromGetsNewStorage) {
+  Workspace a;
+  Workspace b(std::move(a));
+  const Prediction p = predict(perseidParent(), 2026, a);  // NOLINT: use after move on purpose
+  const Prediction q = predict(perseidParent(), 2026, b);
+  ASSERT_TRUE(p.post_perihelion.best && q.post_perihelion.best);
+  EXPECT_EQ(bits(p.post_perihelion.best->d), bits(q.post_perihelion.best->d));
+}
+
 TEST(Predict, MirrorsTheTablesOfTheRun) {
   const ParentOrbit o = perseidParent();
   const Prediction p = predict(o, 2026);
