@@ -3,12 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "orbit/orbit.hpp"
 #include "run/run.hpp"
+#include "shower/catalogue.hpp"
 #include "shower/shower.hpp"
 #include "time/time.hpp"
 
@@ -66,27 +66,12 @@ void BM_predict_shared_year(benchmark::State& state, const Case& c) {
   }
 }
 
-// The comet list (fixed columns: q 53-63, e 65-74, i 76-84, omega 86-94,
-// node 96-104, perihelion yyyymmdd.ddddd 106-119).
+// The comet list, as a scan reads it (the lines outside the ranges, q of
+// 10 AU and more, are left out).
 std::vector<ParentOrbit> cometList() {
   std::vector<ParentOrbit> out;
-  std::ifstream f(SHOWER_DATA_DIR "/ELEMENTS.COMET");
-  std::string line;
-  std::getline(f, line);
-  std::getline(f, line);
-  while (std::getline(f, line)) {
-    if (line.size() < 119) continue;
-    auto num = [&](int from, int len) { return std::stod(line.substr(from - 1, len)); };
-    const std::string tp = line.substr(105, 14);
-    const size_t point = tp.find('.');
-    const CalendarDate d{std::stoi(tp.substr(0, point - 4)), std::stoi(tp.substr(point - 4, 2)),
-                         std::stod(tp.substr(point - 2))};
-    try {
-      out.push_back(ParentOrbit::with_perihelion_date(num(53, 11), num(65, 10), num(86, 9),
-                                                      num(96, 9), num(76, 9), d));
-    } catch (const InputError&) {
-      // outside the accepted ranges (q of 10 AU and more): a scan skips it
-    }
+  for (const CatalogueEntry& e : read_catalogue_file(SHOWER_DATA_DIR "/ELEMENTS.COMET").entries) {
+    out.push_back(e.orbit);
   }
   return out;
 }
