@@ -35,13 +35,13 @@ void addServeCommand(CLI::App& app, std::function<int()>& run) {
       ->type_name("N");
   sub->add_option("--queue", options->queue,
                   "requests of each kind that may wait for their turn; beyond, the answer is 503 "
-                  "(default 64)")
-      ->check(CLI::Range(0, 100000))
+                  "(default 64, at most 1024: each waiting place holds threads of the server)")
+      ->check(CLI::Range(0, 1024))
       ->type_name("N");
   sub->add_option("--time-limit", options->time_limit,
                   "the longest a request may take, waiting and reading included [s] (default 300); a "
-                  "scan still going then ends early and says so")
-      ->check(CLI::PositiveNumber)
+                  "scan still going then ends early and says so; at most a week, 604800")
+      ->check(CLI::Range(0.001, 604800.0))
       ->type_name("SECONDS");
   sub->footer(
       "The page: http://127.0.0.1:8080/ with the defaults. The API: POST /api/predict (a JSON object of "

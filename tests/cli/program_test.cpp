@@ -313,6 +313,11 @@ TEST(CommandLine, UsageErrors) {
       {{"scan", "-", "-", "--year", "2026"}, "standard input (-) is named more than once"},
 #ifdef SHOWER_WITH_SERVER
       {{"serve", "--port", "70000"}, "--port"},
+      // Each waiting place holds threads, and a deadline must stay a time
+      // of the clock: values that would exhaust the one or overflow the
+      // other are refused.
+      {{"serve", "--queue", "100000"}, "--queue"},
+      {{"serve", "--time-limit", "1e10"}, "--time-limit"},
 #else
       {{"serve"}, "built without the web server"},
 #endif
