@@ -1,7 +1,5 @@
 """Text forms and dictionaries of the result classes of shower._core."""
 
-import math
-
 from . import _core
 
 ARCS = ("pre", "post")
@@ -9,9 +7,9 @@ ARC_NAMES = {"pre": "pre-perihelion", "post": "post-perihelion"}
 
 
 def _date_text(date):
-    # The day cut (not rounded) to hundredths, so that no day reads 32.00.
-    day = math.floor(date.day * 100.0) / 100.0
-    return f"{date.year}-{date.month:02d}-{day:05.2f}"
+    # As the records of a scan write it: the day rounded to hundredths, a day
+    # that rounds up past its month's end being the first of the next month.
+    return _core.format_max_date(date)
 
 
 def orbit_to_dict(orbit):

@@ -60,6 +60,15 @@ CalendarDate date_of_datetime(py::handle value, const py::module_& datetime) {
   return date;
 }
 
+// A whole number of a date (year, month) that Python may hold at any size:
+// one outside its range is an InputError naming the field, as for the
+// dialogue, not a failed conversion.
+int wholeField(py::handle value, Field field) {
+  const double v = py::float_(py::reinterpret_borrow<py::object>(value)).cast<double>();
+  if (!accepted(field, v)) throw InputError(field, v);
+  return static_cast<int>(v);
+}
+
 // A parent orbit from the five elements and the perihelion passage in any of
 // the forms ParentOrbit() accepts.
 ParentOrbit make_orbit(double q, double e, double peri, double node, double incl,
@@ -78,7 +87,8 @@ ParentOrbit make_orbit(double q, double e, double peri, double node, double incl
       throw py::value_error("perihelion as a sequence is (year, month, day), got " +
                             std::to_string(ymd.size()) + " items");
     }
-    const CalendarDate date{ymd[0].cast<int>(), ymd[1].cast<int>(), ymd[2].cast<double>()};
+    const CalendarDate date{wholeField(ymd[0], Field::PerihelionYear),
+                            wholeField(ymd[1], Field::PerihelionMonth), ymd[2].cast<double>()};
     return ParentOrbit::with_perihelion_date(q, e, peri, node, incl, date);
   }
   // A Julian date: any real number but a truth value.

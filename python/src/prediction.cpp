@@ -156,11 +156,17 @@ void bind_prediction(py::module_& m) {
 
   m.def(
       "predict",
-      [](const ParentOrbit& orbit, int year) {
+      [](const ParentOrbit& orbit, const py::object& year) {
+        // A year of any size: one outside the range is an InputError.
+        if (py::isinstance<py::str>(year) || py::isinstance<py::bool_>(year)) {
+          throw py::type_error("year: a whole number, e.g. 2026");
+        }
+        const double y = py::float_(year).cast<double>();
+        if (!accepted(Field::Year, y)) throw InputError(Field::Year, y);
         // One workspace per thread that calls, kept between calls.
         thread_local Workspace workspace;
         py::gil_scoped_release unlocked;
-        return predict(orbit, year, workspace);
+        return predict(orbit, static_cast<int>(y), workspace);
       },
       py::arg("orbit"), py::arg("year"),
       "The prediction for the parent orbit and the year of investigation (InputError for a year "

@@ -158,6 +158,9 @@ def test_a_datetime_keeps_its_microseconds():
     (dict(perihelion=(10000, 1, 1.0)), "perihelion_year", 10000.0),
     (dict(perihelion=(1992, 13, 1.0)), "perihelion_month", 13.0),
     (dict(perihelion=(1992, 12, 32.0)), "perihelion_day", 32.0),
+    # Python's integers have no size: beyond a C integer they are refused too.
+    (dict(perihelion=(10**12, 1, 1.0)), "perihelion_year", 1e12),
+    (dict(perihelion=(1992, -2**40, 1.0)), "perihelion_month", -2.0**40),
     (dict(perihelion=-2e6), "perihelion_jd", -2e6),
     (dict(perihelion=6e6), "perihelion_jd", 6e6),
 ])
@@ -184,6 +187,10 @@ def test_the_year_of_investigation_is_checked():
     assert refused.value.field == "year"
     assert str(refused.value) == ("year of investigation 10000 is out of range: accepted is a "
                                   "whole number from -9999 to 9999")
+    for year in (10**10, -10**20, 2026.5):
+        with pytest.raises(shower.InputError) as refused:
+            shower.predict(orbit, year)
+        assert refused.value.field == "year"
 
 
 @pytest.mark.parametrize("perihelion", ["1992-12-11", True, (1992, 12), None])
