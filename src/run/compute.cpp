@@ -26,8 +26,10 @@ namespace shower {
 //     exactly as when the first failure ended the run.
 void COMPUTE(double TBEG, double TEND, const Orbit& EB, Tables& t, const EarthYear* shared) {
   EarthYear* Y = nullptr;
-  if (shared != nullptr && shared->covers(TBEG, TEND)) {
-    // Complete: the searches only read it.
+  if (shared != nullptr && shared->complete() && shared->covers(TBEG, TEND)) {
+    // A complete year has every grid evaluated and is never written again:
+    // the searches, which take their grids through a mutable pointer for the
+    // lazy case, only read it. A year that is not complete is not shared.
     Y = const_cast<EarthYear*>(shared);
   } else {
     t.YEAR.reset(TBEG, TEND);
