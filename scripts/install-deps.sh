@@ -1,26 +1,13 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks to build shower:
-#   scripts/install-deps.sh program   the program: compiler, CMake and the
-#                                     libraries of the command line and server
-#   scripts/install-deps.sh all       also everything the tests need: GoogleTest,
-#                                     Google Benchmark, the Python module's
-#                                     toolchain and packages, Node.js with npm
-#                                     and the browser of the page's tests
-# Packages already present are left alone; nothing is installed when all are.
+# Installs those of the Debian packages named on the command line that this
+# machine lacks (as root, or through sudo); nothing when all are there. The
+# README's two commands name what the program and what the tests need:
+#   scripts/install-deps.sh cmake g++ libcli11-dev ...
+# Node.js and npm count as present when node and npm are on the PATH, from
+# wherever they came.
 set -euo pipefail
 
-packages=(
-  cmake g++ make
-  libcli11-dev libfmt-dev nlohmann-json3-dev libcpp-httplib-dev pkgconf
-)
-if [ "${1:-all}" = all ]; then
-  packages+=(
-    libgtest-dev libgmock-dev libbenchmark-dev
-    pybind11-dev python3-dev python3-numpy python3-pandas python3-matplotlib
-    python3-dask python3-distributed python3-pytest
-    chromium nodejs npm
-  )
-fi
+packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -12,7 +12,7 @@ void addServeCommand(CLI::App& app, std::function<int()>& run) {
   serve->callback([&run] {
     run = [] {
       std::cerr << "shower serve: this program was built without the web server; install cpp-httplib "
-                   "(Debian: libcpp-httplib-dev, as scripts/install-deps.sh does) and build again with "
+                   "(Debian: libcpp-httplib-dev, as the README's commands install it) and build again with "
                    "cmake -DSHOWER_SERVER=ON\n";
       return 2;
     };
