@@ -20,10 +20,9 @@ std::string_view columns(std::string_view line, int from, int to) {
   return line.substr(a, static_cast<size_t>(to - from + 1));
 }
 
-std::string quoted(std::string_view text) {
-  constexpr size_t LONGEST = 40;
-  std::string s = "\"";
-  for (const char ch : text.substr(0, LONGEST)) {
+std::string escapedBytes(std::string_view text) {
+  std::string s;
+  for (const char ch : text) {
     const unsigned char u = static_cast<unsigned char>(ch);
     if (u < 32 || u > 126) {
       char buf[8];
@@ -33,6 +32,13 @@ std::string quoted(std::string_view text) {
       s += ch;
     }
   }
+  return s;
+}
+
+std::string quoted(std::string_view text) {
+  constexpr size_t LONGEST = 40;
+  std::string s = "\"";
+  s += escapedBytes(text.substr(0, LONGEST));
   if (text.size() > LONGEST) s += "...";
   return s + "\"";
 }

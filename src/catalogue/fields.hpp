@@ -30,6 +30,9 @@ std::string_view trim(std::string_view s);
 // holds of them when it ends earlier.
 std::string_view columns(std::string_view line, int from, int to);
 
+// The text with control and non-ASCII bytes written as \xNN, for messages.
+std::string escapedBytes(std::string_view text);
+
 // The text of a field quoted for a message, with control and non-ASCII bytes
 // as \xNN and long texts cut.
 std::string quoted(std::string_view text);

@@ -38,25 +38,35 @@ std::string noValues(const MethodOutcome& o) {
   return "not applicable";
 }
 
+// One row per method: its label, then the values of its prediction, or the
+// reason it has none.
+template <typename Values>
+void methodRows(std::string& s, const ArcPrediction& a, Values values) {
+  for (const Method m : all_methods) {
+    const MethodOutcome& o = a[m];
+    s += methodLabel(m);
+    if (o.prediction) {
+      s += values(*o.prediction);
+    } else {
+      s += "  ";
+      s += noValues(o);
+      s += '\n';
+    }
+  }
+}
+
 void geocentricTable(std::string& s, const ArcPrediction& a) {
   s += "  Radiant (J2000.0), speeds and maximum of the shower, by method:\n";
   s += fmt::format("{:<{}}{:>7}{:>8}{:>8}{:>8}{:>9}  {:<14}{:>7}\n", "", LABEL_WIDTH, "alpha", "delta",
                    "Vg", "Vh", "sol.lon.", "maximum (TT)", "D");
   s += fmt::format("{:<{}}{:>7}{:>8}{:>8}{:>8}{:>9}\n", "  method", LABEL_WIDTH, "deg", "deg", "km/s",
                    "km/s", "deg");
-  for (const Method m : all_methods) {
-    const MethodOutcome& o = a[m];
-    s += methodLabel(m);
-    if (!o.prediction) {
-      s += "  " + noValues(o) + "\n";
-      continue;
-    }
-    const ShowerPrediction& p = *o.prediction;
-    s += fmt::format("{:>7}{:>8}{:>8}{:>8}{:>9}  {:<14}{:>7}\n", screenFixed(p.right_ascension, 1),
-                     screenFixed(p.declination, 1), screenFixed(p.geocentric_speed, 2),
-                     screenFixed(p.heliocentric_speed, 2), screenFixed(p.solar_longitude, 1),
-                     dateText(p.date_of_maximum, 1), screenFixed(p.d, 3));
-  }
+  methodRows(s, a, [](const ShowerPrediction& p) {
+    return fmt::format("{:>7}{:>8}{:>8}{:>8}{:>9}  {:<14}{:>7}\n", screenFixed(p.right_ascension, 1),
+                       screenFixed(p.declination, 1), screenFixed(p.geocentric_speed, 2),
+                       screenFixed(p.heliocentric_speed, 2), screenFixed(p.solar_longitude, 1),
+                       dateText(p.date_of_maximum, 1), screenFixed(p.d, 3));
+  });
 }
 
 void orbitTable(std::string& s, const ArcPrediction& a) {
@@ -64,18 +74,12 @@ void orbitTable(std::string& s, const ArcPrediction& a) {
   s += fmt::format("{:<{}}{:>7}{:>8}{:>8}{:>8}{:>9}\n", "", LABEL_WIDTH, "q", "e", "omega", "Omega", "i");
   s += fmt::format("{:<{}}{:>7}{:>8}{:>8}{:>8}{:>9}\n", "  method", LABEL_WIDTH, "AU", "", "deg", "deg",
                    "deg");
-  for (const Method m : all_methods) {
-    const MethodOutcome& o = a[m];
-    s += methodLabel(m);
-    if (!o.prediction) {
-      s += "  " + noValues(o) + "\n";
-      continue;
-    }
-    const FittedOrbit& f = o.prediction->orbit;
-    s += fmt::format("{:>7}{:>8}{:>8}{:>8}{:>9}\n", screenFixed(f.perihelion_distance, 4),
-                     screenFixed(f.eccentricity, 4), screenFixed(f.argument_of_perihelion, 1),
-                     screenFixed(f.ascending_node, 1), screenFixed(f.inclination, 1));
-  }
+  methodRows(s, a, [](const ShowerPrediction& p) {
+    const FittedOrbit& f = p.orbit;
+    return fmt::format("{:>7}{:>8}{:>8}{:>8}{:>9}\n", screenFixed(f.perihelion_distance, 4),
+                       screenFixed(f.eccentricity, 4), screenFixed(f.argument_of_perihelion, 1),
+                       screenFixed(f.ascending_node, 1), screenFixed(f.inclination, 1));
+  });
 }
 
 void approachText(std::string& s, const ArcPrediction& a) {

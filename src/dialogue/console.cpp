@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "catalogue/fields.hpp"
+
 namespace shower {
 
 namespace {
@@ -256,20 +258,7 @@ namespace {
 
 // The line as typed, for a diagnostic: whole, with control and non-ASCII
 // bytes written as \xNN.
-std::string shown(std::string_view line) {
-  std::string s;
-  for (const char ch : line) {
-    const unsigned char u = static_cast<unsigned char>(ch);
-    if (u < 32 || u > 126) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", u);
-      s += buf;
-    } else {
-      s += ch;
-    }
-  }
-  return s;
-}
+std::string shown(std::string_view line) { return catalogue::escapedBytes(line); }
 
 std::string theQuestion(const char* question) {
   return question ? std::string("the ") + question : std::string("the question");
