@@ -65,7 +65,6 @@ std::string format_date(const CalendarDate& date, int decimals,
 struct ScanSummary {
   long objects = 0;          // objects read (entries of the catalogue) and computed
   long computed = 0;         // object-years computed
-  long skipped = 0;          // lines skipped (unreadable or out of range): counted by the caller's reader
   long stopped_methods = 0;  // methods stopped by a failed consistency test (per object and year)
 };
 
