@@ -12,10 +12,19 @@
 
 namespace shower {
 
+// How a record came out.
+enum class RecordStatus {
+  Ok,             // the method (the arc's best one, or with all_methods its own) gave a prediction
+  NoMethod,       // no method applies to the arc: the record gives only the arc's approach
+  NotApplicable,  // with all_methods: the method does not apply to the arc
+  Stopped,        // with all_methods: the method's consistency check failed (see message)
+};
+
 // One record of a scan: one object, year and arc (and, with all_methods, one
 // method). The fields of the CSV and JSON Lines output, in their order:
 // name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,
 // q,e,peri,node,incl,min_dist,dist,dt,status
+// (their types, units and absent values: docs/schema/record.schema.json).
 struct ScanRecord {
   std::string name;
   int year = 0;
@@ -25,9 +34,15 @@ struct ScanRecord {
   std::optional<ShowerPrediction> prediction;
   // The arc's approach (empty when none is recorded).
   std::optional<ArcApproach> approach;
-  // "ok", "no-method", "not-applicable" or "stopped: <message>".
-  std::string status;
+  RecordStatus status = RecordStatus::Ok;
+  // The consistency message when the status is Stopped (as the dialogue
+  // shows it), otherwise empty.
+  std::string message;
 };
+
+// The status field as the records write it: "ok", "no-method",
+// "not-applicable" or "stopped: " followed by the message.
+std::string status_text(const ScanRecord& record);
 
 struct ScanOptions {
   int first_year = 2026;
@@ -49,18 +64,14 @@ enum class RecordFormat { Csv, JsonLines };
 std::string csv_header();
 // One record as a line of CSV or JSON Lines (with its newline). Numbers in the
 // shortest form that reads back to the same double; empty (CSV) or null
-// (JSON) where a value is absent or not a finite number in JSON.
+// (JSON) where a value is absent or not a finite number. A CSV text field is
+// quoted when it holds a comma, a quote, a CR or LF, or a blank at either end.
 std::string format_record(const ScanRecord& record, RecordFormat format);
 
 // The calendar date of a time of maximum as the records write it,
 // YYYY-MM-DD.dd (the day with its fraction rounded to two decimals; a year
 // before year 1 with its sign, -0044-03-15.50).
 std::string format_max_date(const CalendarDate& date);
-// A calendar date as YYYY-MM-DD.ddd with the day rounded by roundDay to the
-// given decimals (the year with a sign before year 1); a day that rounds up
-// past the end of its month is written as the first day of the next month.
-std::string format_date(const CalendarDate& date, int decimals,
-                        const std::function<std::string(double, int)>& roundDay);
 
 struct ScanSummary {
   long objects = 0;          // objects read (entries of the catalogue) and computed

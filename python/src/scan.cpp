@@ -58,7 +58,7 @@ struct Columns {
     object.push_back(position);
     arc.push_back(r.arc == Arc::PrePerihelion ? "pre" : "post");
     method.push_back(r.method ? std::string(1, method_letter(*r.method)) : std::string());
-    status.push_back(r.status);
+    status.push_back(status_text(r));
     std::array<double, number_count> v;
     v.fill(none);
     if (r.prediction) {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "dialogue/console.hpp"
+#include "scan/dates.hpp"
 #include "shower/scan.hpp"
 #include "shower/time.hpp"
 

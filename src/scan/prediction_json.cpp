@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "scan/dates.hpp"
 #include "scan/writer.hpp"
 #include "shower/json.hpp"
 #include "shower/scan.hpp"

@@ -1,11 +1,12 @@
 // The records of a scan: one for each arc of a prediction (its best method),
 // or one for each method of each arc; and their lines of CSV and JSON Lines.
 #include <cmath>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 
 #include <fmt/format.h>
 
+#include "scan/dates.hpp"
 #include "scan/writer.hpp"
 #include "shower/scan.hpp"
 #include "shower/time.hpp"
@@ -59,7 +60,12 @@ Values values(const ScanRecord& r) {
   return v;
 }
 
-std::string csvNumber(const std::optional<double>& x) { return x ? shortest_number(*x) : ""; }
+// A number of CSV: empty when absent, and empty too when it is not finite, as
+// JSON writes null, so that a reader of either gets "no value" rather than a
+// word ("nan", "inf") that not every CSV reader takes for a number.
+std::string csvNumber(const std::optional<double>& x) {
+  return x && std::isfinite(*x) ? shortest_number(*x) : "";
+}
 
 }  // namespace
 
@@ -105,7 +111,12 @@ std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& 
         const MethodOutcome& o = a[m];
         r.method = m;
         r.prediction = o.prediction;
-        r.status = o.stop ? "stopped: " + o.stop->message : o.prediction ? "ok" : "not-applicable";
+        if (o.stop) {
+          r.status = RecordStatus::Stopped;
+          r.message = o.stop->message;
+        } else {
+          r.status = o.prediction ? RecordStatus::Ok : RecordStatus::NotApplicable;
+        }
         if (keep(r)) out.push_back(std::move(r));
       }
     } else {
@@ -113,14 +124,28 @@ std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& 
       if (a.best) {
         r.method = a.best->method;
         r.prediction = a[a.best->method].prediction;
-        r.status = "ok";
+        r.status = RecordStatus::Ok;
       } else {
-        r.status = "no-method";
+        r.status = RecordStatus::NoMethod;
       }
       if (keep(r)) out.push_back(std::move(r));
     }
   }
   return out;
+}
+
+std::string status_text(const ScanRecord& record) {
+  switch (record.status) {
+    case RecordStatus::Ok:
+      return "ok";
+    case RecordStatus::NoMethod:
+      return "no-method";
+    case RecordStatus::NotApplicable:
+      return "not-applicable";
+    case RecordStatus::Stopped:
+      return "stopped: " + record.message;
+  }
+  return "";
 }
 
 std::string csv_header() {
@@ -139,7 +164,7 @@ std::string format_record(const ScanRecord& r, RecordFormat format) {
     for (const auto* x : {&v.q, &v.e, &v.peri, &v.node, &v.incl, &v.minDist, &v.dist, &v.dt}) {
       s += ',' + csvNumber(*x);
     }
-    s += ',' + csv_field(r.status) + '\n';
+    s += ',' + csv_field(status_text(r)) + '\n';
     return s;
   }
   JsonWriter w;
@@ -164,7 +189,7 @@ std::string format_record(const ScanRecord& r, RecordFormat format) {
   const std::optional<double>* values2[] = {&v.q,    &v.e,       &v.peri, &v.node,
                                             &v.incl, &v.minDist, &v.dist, &v.dt};
   for (int k = 0; k < 8; ++k) w.key(numbers2[k]).value(*values2[k]);
-  w.key("status").value(r.status);
+  w.key("status").value(status_text(r));
   w.end_object();
   return w.text() + '\n';
 }

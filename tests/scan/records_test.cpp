@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #include "../support/scan_records.hpp"
 #include "scan/writer.hpp"
+#include "shower/json.hpp"
 #include "shower/scan.hpp"
 
 namespace shower {
@@ -38,11 +40,19 @@ Prediction noMethodAfterPerihelion() {
   return predict(ParentOrbit::with_perihelion_date(5.0, 1.0, 0.0, 100.0, 10.0, {2026, 1, 1.0}), 2026);
 }
 
+// The interstellar comet 2I/Borisov (e = 3.36), 2026: method B's fitted
+// orbit after perihelion is a hyperbola whose radiant is not a number.
+Prediction hyperbola() {
+  return predict(ParentOrbit::with_perihelion_date(2.00658189, 3.35621510, 209.12368, 308.14873, 44.05257,
+                                                   {2019, 12, 8.54507}),
+                 2026);
+}
+
 std::string statuses(const std::vector<ScanRecord>& records) {
   std::string s;
   for (const ScanRecord& r : records) {
     s += std::string(r.arc == Arc::PrePerihelion ? "-" : "+") + (r.method ? method_letter(*r.method) : '_') +
-         " " + r.status + "; ";
+         " " + status_text(r) + "; ";
   }
   return s;
 }
@@ -81,9 +91,18 @@ TEST(ScanRecords, EveryMethodOfEveryArc) {
   const std::vector<ScanRecord> s = scan_records("x", stopped(), all);
   EXPECT_EQ(statuses(s), "-Q " + stop + "; -B ok; -W ok; -A ok; -H ok; -P ok; +Q " + stop +
                              "; +B ok; +W ok; +A ok; +H ok; +P ok; ");
-  // A stopped method keeps the arc's approach.
+  // A stopped method keeps the arc's approach; its status carries the
+  // message, which the other statuses leave empty.
   EXPECT_TRUE(s[0].approach);
   EXPECT_FALSE(s[0].prediction);
+  EXPECT_EQ(s[0].status, RecordStatus::Stopped);
+  EXPECT_EQ("stopped: " + s[0].message, stop);
+  for (size_t k = 1; k < 6; ++k) {
+    EXPECT_EQ(s[k].status, RecordStatus::Ok);
+    EXPECT_EQ(s[k].message, "");
+  }
+  EXPECT_EQ(scan_records("x", perseids(), all)[3].status, RecordStatus::NotApplicable);
+  EXPECT_EQ(scan_records("x", noMethodAfterPerihelion(), ScanOptions{})[1].status, RecordStatus::NoMethod);
 }
 
 TEST(ScanRecords, Filters) {
@@ -121,7 +140,7 @@ TEST(FormatRecord, CsvAndJsonReadBackToTheValues) {
   ScanOptions all;
   all.all_methods = true;
   std::vector<ScanRecord> records;
-  for (const Prediction& p : {perseids(), stopped(), noMethodAfterPerihelion()}) {
+  for (const Prediction& p : {perseids(), stopped(), noMethodAfterPerihelion(), hyperbola()}) {
     for (ScanRecord& r : scan_records("Comet \"A\", the first", p, all)) records.push_back(r);
     for (ScanRecord& r : scan_records("plain", p, ScanOptions{})) records.push_back(r);
   }
@@ -149,8 +168,8 @@ TEST(FormatRecord, CsvAndJsonReadBackToTheValues) {
     EXPECT_EQ(j["arc"], f[2]);
     EXPECT_EQ(f[3], r.method ? std::string(1, method_letter(*r.method)) : "");
     EXPECT_EQ(j["method"].is_null() ? "" : j["method"].get<std::string>(), f[3]);
-    EXPECT_EQ(f[20], r.status);
-    EXPECT_EQ(j["status"], r.status);
+    EXPECT_EQ(f[20], status_text(r));
+    EXPECT_EQ(j["status"], status_text(r));
 
     const ShowerPrediction* p = r.prediction ? &*r.prediction : nullptr;
     const ArcApproach* a = r.approach ? &*r.approach : nullptr;
@@ -181,20 +200,126 @@ TEST(FormatRecord, CsvAndJsonReadBackToTheValues) {
         continue;
       }
       const std::optional<double> csvValue = support::number(f[4 + k]);
-      EXPECT_EQ(csvValue.has_value(), expected[k].has_value()) << f[4 + k];
-      if (!expected[k]) {
+      // Absent, or not a finite number (the radiant of the hyperbola's
+      // method B after perihelion): empty in CSV, null in JSON.
+      if (!expected[k] || !std::isfinite(*expected[k])) {
+        EXPECT_EQ(f[4 + k], "");
         EXPECT_TRUE(j[name].is_null());
         continue;
       }
-      if (std::isnan(*expected[k])) {  // not a number: "nan" in CSV, null in JSON
-        EXPECT_TRUE(csvValue && std::isnan(*csvValue));
-        EXPECT_TRUE(j[name].is_null());
-        continue;
-      }
+      ASSERT_TRUE(csvValue) << f[4 + k];
       EXPECT_EQ(bits(*csvValue), bits(*expected[k]));
       EXPECT_EQ(bits(j[name].get<double>()), bits(*expected[k]));
       // The shortest form: one digit fewer would read back otherwise.
       EXPECT_EQ(f[4 + k], shortest_number(*expected[k]));
+    }
+  }
+}
+
+// A number that is not finite (an overflow, or a fit that lost its way) is
+// no value: empty in CSV and null in JSON, in every number field of the
+// records and of the prediction JSON, and nothing else changes.
+TEST(FormatRecord, NonFiniteNumbersAreNoValues) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  using SetRecord = void (*)(ScanRecord&, double);
+  const struct {
+    const char* field;
+    SetRecord set;
+  } recordCases[] = {
+      {"d", [](ScanRecord& r, double x) { r.prediction->d = x; }},
+      {"alpha", [](ScanRecord& r, double x) { r.prediction->right_ascension = x; }},
+      {"delta", [](ScanRecord& r, double x) { r.prediction->declination = x; }},
+      {"vg", [](ScanRecord& r, double x) { r.prediction->geocentric_speed = x; }},
+      {"vh", [](ScanRecord& r, double x) { r.prediction->heliocentric_speed = x; }},
+      {"solar_longitude", [](ScanRecord& r, double x) { r.prediction->solar_longitude = x; }},
+      {"max_jd", [](ScanRecord& r, double x) { r.prediction->time_of_maximum = x; }},
+      {"q", [](ScanRecord& r, double x) { r.prediction->orbit.perihelion_distance = x; }},
+      {"e", [](ScanRecord& r, double x) { r.prediction->orbit.eccentricity = x; }},
+      {"peri", [](ScanRecord& r, double x) { r.prediction->orbit.argument_of_perihelion = x; }},
+      {"node", [](ScanRecord& r, double x) { r.prediction->orbit.ascending_node = x; }},
+      {"incl", [](ScanRecord& r, double x) { r.prediction->orbit.inclination = x; }},
+      {"min_dist", [](ScanRecord& r, double x) { r.approach->min_distance = x; }},
+      {"dist", [](ScanRecord& r, double x) { r.approach->body_distance = x; }},
+      {"dt", [](ScanRecord& r, double x) { r.approach->days_since_nearest_point = x; }},
+  };
+  using SetPrediction = void (*)(Prediction&, double);
+  const struct {
+    const char* pointer;
+    SetPrediction set;
+  } predictionCases[] = {
+      {"/orbit/q", [](Prediction& p, double x) { p.orbit.perihelion_distance = x; }},
+      {"/orbit/e", [](Prediction& p, double x) { p.orbit.eccentricity = x; }},
+      {"/orbit/peri", [](Prediction& p, double x) { p.orbit.argument_of_perihelion = x; }},
+      {"/orbit/node", [](Prediction& p, double x) { p.orbit.ascending_node = x; }},
+      {"/orbit/incl", [](Prediction& p, double x) { p.orbit.inclination = x; }},
+      {"/years/0/post/best/d", [](Prediction& p, double x) { p.post_perihelion.best->d = x; }},
+      {"/years/0/post/approach/min_dist",
+       [](Prediction& p, double x) { p.post_perihelion.approach->min_distance = x; }},
+      {"/years/0/post/approach/dist",
+       [](Prediction& p, double x) { p.post_perihelion.approach->body_distance = x; }},
+      {"/years/0/post/approach/dt",
+       [](Prediction& p, double x) { p.post_perihelion.approach->days_since_nearest_point = x; }},
+      {"/years/0/post/approach/true_anomaly",
+       [](Prediction& p, double x) { p.post_perihelion.approach->true_anomaly = x; }},
+      {"/years/0/post/methods/0/d", [](Prediction& p, double x) { p.post_perihelion.methods[0].prediction->d = x; }},
+      {"/years/0/post/methods/1/alpha",
+       [](Prediction& p, double x) { p.post_perihelion.methods[1].prediction->right_ascension = x; }},
+      {"/years/0/post/methods/2/delta",
+       [](Prediction& p, double x) { p.post_perihelion.methods[2].prediction->declination = x; }},
+      {"/years/0/post/methods/4/vg",
+       [](Prediction& p, double x) { p.post_perihelion.methods[4].prediction->geocentric_speed = x; }},
+      {"/years/0/post/methods/5/vh",
+       [](Prediction& p, double x) { p.post_perihelion.methods[5].prediction->heliocentric_speed = x; }},
+      {"/years/0/pre/methods/0/solar_longitude",
+       [](Prediction& p, double x) { p.pre_perihelion.methods[0].prediction->solar_longitude = x; }},
+      {"/years/0/pre/methods/1/max_jd",
+       [](Prediction& p, double x) { p.pre_perihelion.methods[1].prediction->time_of_maximum = x; }},
+      {"/years/0/pre/methods/2/q",
+       [](Prediction& p, double x) { p.pre_perihelion.methods[2].prediction->orbit.perihelion_distance = x; }},
+      {"/years/0/pre/methods/4/e",
+       [](Prediction& p, double x) { p.pre_perihelion.methods[4].prediction->orbit.eccentricity = x; }},
+      {"/years/0/post/methods/1/peri",
+       [](Prediction& p, double x) { p.post_perihelion.methods[1].prediction->orbit.argument_of_perihelion = x; }},
+      {"/years/0/post/methods/1/node",
+       [](Prediction& p, double x) { p.post_perihelion.methods[1].prediction->orbit.ascending_node = x; }},
+      {"/years/0/post/methods/1/incl",
+       [](Prediction& p, double x) { p.post_perihelion.methods[1].prediction->orbit.inclination = x; }},
+  };
+
+  // The Perseids' parent: its post-perihelion record has every field.
+  const Prediction base = perseids();
+  const ScanRecord plain = scan_records("109P", base, ScanOptions{})[1];
+  ASSERT_TRUE(plain.prediction && plain.approach && plain.approach->days_since_nearest_point);
+  const nlohmann::json before = nlohmann::json::parse(prediction_json(std::vector<Prediction>{base}));
+  const std::vector<std::string>& names = support::recordFields();
+  for (const double x : {nan, -nan, inf, -inf}) {
+    for (const auto& c : recordCases) {
+      SCOPED_TRACE(std::string(c.field) + " = " + shortest_number(x));
+      ScanRecord r = plain;
+      c.set(r, x);
+      const std::string csv = format_record(r, RecordFormat::Csv);
+      const std::vector<std::string> f = support::csvFields(csv.substr(0, csv.size() - 1));
+      const nlohmann::json j = nlohmann::json::parse(format_record(r, RecordFormat::JsonLines));
+      ASSERT_EQ(f.size(), names.size());
+      for (size_t k = 0; k < names.size(); ++k) {
+        const bool changed = names[k] == c.field;
+        EXPECT_EQ(f[k].empty(), changed) << names[k];
+        EXPECT_EQ(j[names[k]].is_null(), changed) << names[k];
+      }
+    }
+    for (const auto& c : predictionCases) {
+      SCOPED_TRACE(std::string(c.pointer) + " = " + shortest_number(x));
+      const nlohmann::json::json_pointer at(c.pointer);
+      ASSERT_TRUE(before.contains(at));
+      ASSERT_TRUE(before[at].is_number());
+      Prediction p = base;
+      c.set(p, x);
+      const nlohmann::json after = nlohmann::json::parse(prediction_json(std::vector<Prediction>{p}));
+      EXPECT_TRUE(after[at].is_null());
+      nlohmann::json restored = after;
+      restored[at] = before[at];
+      EXPECT_EQ(restored, before);
     }
   }
 }
@@ -208,11 +333,31 @@ TEST(FormatRecord, TextsAndDates) {
       {"C/2019 Y4 (ATLAS)", "C/2019 Y4 (ATLAS)"},
       {"a, b", "\"a, b\""},
       {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {",", "\",\""},
+      {"\"", "\"\"\"\""},
       {"two\nlines", "\"two\nlines\""},
-      {" padded", "\" padded\""},
+      {"two\r\nlines", "\"two\r\nlines\""},
+      {"lone\rCR", "\"lone\rCR\""},  // a reader with universal line ends ends the record at a bare CR
+      {"\r", "\"\r\""},
+      {" padded", "\" padded\""},        // a leading blank: dropped by readers that skip initial spaces
+      {"trailing ", "\"trailing \""},    // a trailing one: dropped by readers that trim fields
+      {" ", "\" \""},
+      {"inner blank", "inner blank"},
+      {"tab\tinside", "tab\tinside"},
       {"", ""},
   };
-  for (const auto& f : fields) EXPECT_EQ(csv_field(f.text), f.field);
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.text);
+    EXPECT_EQ(csv_field(f.text), f.field);
+    // The name of a record reads back whole, with the record's 21 fields.
+    ScanRecord r;
+    r.name = f.text;
+    const std::string line = format_record(r, RecordFormat::Csv);
+    const std::vector<std::string> read = support::csvFields(line.substr(0, line.size() - 1));
+    ASSERT_EQ(read.size(), 21u);
+    EXPECT_EQ(read[0], f.text);
+    EXPECT_EQ(nlohmann::json::parse(format_record(r, RecordFormat::JsonLines))["name"], f.text);
+  }
   EXPECT_EQ(json_string("say \"hi\"\n"), "\"say \\\"hi\\\"\\n\"");
   EXPECT_EQ(json_string("caf\xe9"), "\"caf\xef\xbf\xbd\"");  // not UTF-8: replaced
 

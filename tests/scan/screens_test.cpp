@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -78,7 +79,11 @@ Prediction fromRecords(const std::vector<std::vector<std::string>>& rows) {
     const std::vector<std::string>& f = rows[k];
     ArcPrediction& arc = f[2] == "pre" ? p.pre_perihelion : p.post_perihelion;
     MethodOutcome& o = arc.methods[static_cast<int>(*method_from_letter(f[3][0]))];
-    const auto num = [&](int field) { return *support::number(f[field]); };
+    // A value of an applicable method that is not a finite number is written
+    // as an empty field (the screens show it as asterisks).
+    const auto num = [&](int field) {
+      return support::number(f[field]).value_or(std::numeric_limits<double>::quiet_NaN());
+    };
     if (f[20] == "ok") {
       ShowerPrediction s{};
       s.d = num(4);
