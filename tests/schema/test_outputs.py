@@ -1,0 +1,246 @@
+"""The machine-readable outputs of the program against their JSON Schemas
+(docs/schema): the records of a scan of the comet list in JSON Lines and in
+CSV (each CSV row converted with the schema's types), the same records in
+both, and the JSON of a prediction for orbits that reach every kind of value
+(a hyperbola whose radiant is not a number, an arc without any method, a
+consistency stop). Run by Debian's /usr/bin/python3 with python3-jsonschema;
+SHOWER_PROGRAM and SHOWER_SOURCE_DIR name the program and the sources."""
+
+import copy
+import csv
+import io
+import json
+import os
+import re
+import subprocess
+
+import jsonschema
+import pytest
+
+PROGRAM = os.environ["SHOWER_PROGRAM"]
+SOURCE = os.environ["SHOWER_SOURCE_DIR"]
+SCHEMAS = os.path.join(SOURCE, "docs", "schema")
+COMETS = os.path.join(SOURCE, "tests", "data", "ELEMENTS.COMET")
+YEAR = "2026"
+
+
+def schema(name):
+    with open(os.path.join(SCHEMAS, name), encoding="utf-8") as f:
+        s = json.load(f)
+    jsonschema.Draft202012Validator.check_schema(s)
+    return s
+
+
+RECORD = schema("record.schema.json")
+PREDICTION = schema("prediction.schema.json")
+RECORD_FIELDS = list(RECORD["properties"])
+
+
+def validator(s):
+    return jsonschema.Draft202012Validator(s)
+
+
+def refuse_constant(name):
+    raise ValueError(f"{name} is not JSON")
+
+
+def strict_json(text):
+    """JSON as RFC 8259 has it: NaN and Infinity, which Python's reader takes
+    by default, are refused."""
+    return json.loads(text, parse_constant=refuse_constant)
+
+
+def run(*args, status=(0,)):
+    r = subprocess.run([PROGRAM, *args], capture_output=True, check=False)
+    assert r.returncode in status, (args, r.returncode, r.stderr.decode(errors="replace"))
+    return r.stdout.decode("utf-8")
+
+
+# A number as the writers write it: JSON's grammar, which leaves out "nan",
+# "inf" and the other words Python's float() would take.
+JSON_NUMBER = re.compile(r"-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?")
+
+
+def csv_value(text, prop):
+    """One CSV field as the value the schema's property describes: an empty
+    field is null where the property allows null; a number must be written as
+    a JSON number (anything else stays text and fails the type)."""
+    types = prop.get("type", [])
+    types = [types] if isinstance(types, str) else types
+    if "enum" in prop:
+        types = ["null" if v is None else "string" for v in prop["enum"]]
+    if text == "" and "null" in types:
+        return None
+    if "integer" in types and re.fullmatch(r"-?[0-9]+", text):
+        return int(text)
+    if "number" in types and JSON_NUMBER.fullmatch(text):
+        return float(text)
+    return text
+
+
+def csv_records(text):
+    rows = list(csv.reader(io.StringIO(text, newline="")))
+    assert rows, "no header line"
+    assert rows[0] == RECORD_FIELDS, "the CSV header is not the schema's fields in their order"
+    records = []
+    for row in rows[1:]:
+        assert len(row) == len(RECORD_FIELDS), row
+        records.append({k: csv_value(v, RECORD["properties"][k]) for k, v in zip(RECORD_FIELDS, row)})
+    return records
+
+
+def jsonl_records(text):
+    records = []
+    for line in text.splitlines():
+        r = strict_json(line)
+        assert list(r) == RECORD_FIELDS, "a JSON Lines record is not the schema's fields in their order"
+        records.append(r)
+    return records
+
+
+def errors(v, instance):
+    return [f"{'/'.join(map(str, e.absolute_path))}: {e.message}" for e in v.iter_errors(instance)]
+
+
+@pytest.fixture(scope="module")
+def scan():
+    """The comet list for one year with every method, in both formats."""
+    jsonl = run("scan", COMETS, "--year", YEAR, "--all-methods", "--format", "jsonl")
+    csv_text = run("scan", COMETS, "--year", YEAR, "--all-methods", "--format", "csv")
+    return jsonl_records(jsonl), csv_records(csv_text)
+
+
+def test_scan_records_in_json_lines_and_csv_follow_the_schema(scan):
+    jsonl, csv_rows = scan
+    v = validator(RECORD)
+    assert len(jsonl) > 40000  # some 3,800 comets, twelve records each
+    for records in (jsonl, csv_rows):
+        for r in records:
+            assert not errors(v, r), (r, errors(v, r))
+    # Every status of a method is among them (no-method is the status of a
+    # record of the best method only: see the records of predict below).
+    assert {r["status"].split(":")[0] for r in jsonl} == {"ok", "not-applicable", "stopped"}
+
+
+def test_scan_csv_and_json_lines_hold_the_same_values(scan):
+    jsonl, csv_rows = scan
+    assert len(csv_rows) == len(jsonl)
+    for a, b in zip(csv_rows, jsonl):
+        assert a == b
+
+
+# Orbits for `predict`, each with what it must show (the reason it is here):
+# q, e, peri, node, incl, perihelion date, years.
+ORBITS = {
+    # 109P/Swift-Tuttle over two years: an arc without its own approach.
+    "perseids": (["0.95951616", "0.96322576", "152.98217", "139.38119", "113.45382", "1992-12-11.99978"],
+                 ["--year", "2026", "--to", "2027"]),
+    # 2I/Borisov: method B's fitted hyperbola after perihelion has a radiant
+    # that is not a number, written as null.
+    "hyperbola": (["2.00658189", "3.35621510", "209.12368", "308.14873", "44.05257", "2019-12-08.54507"],
+                  ["--year", "2026"]),
+    # A parabola of q = 5 AU: no method applies after perihelion.
+    "no_method": (["5.0", "1.0", "0", "100", "10", "2026-01-01"], ["--year", "2026"]),
+    # A sungrazer whose method Q fails a consistency check.
+    "stopped": (["0.0503", "1.0", "180.01", "324.91", "54.97", "2000-11-11.46"], ["--year", "2026"]),
+}
+
+
+def predict(orbit, *extra):
+    elements, years = ORBITS[orbit]
+    names = ["--q", "--e", "--peri", "--node", "--incl", "--perihelion"]
+    args = [x for pair in zip(names, elements) for x in pair]
+    return run("predict", *args, *years, *extra)
+
+
+def methods(prediction):
+    for y in prediction["years"]:
+        for arc in ("pre", "post"):
+            yield from y[arc]["methods"]
+
+
+# What each orbit is here for, checked on its prediction.
+SHOWS = {
+    "perseids": lambda p: len(p["years"]) == 2 and p["years"][0]["pre"]["approach"] is None,
+    "hyperbola": lambda p: p["orbit"]["e"] > 1
+    and any(m["status"] == "ok" and m["alpha"] is None for m in methods(p)),
+    "no_method": lambda p: p["years"][0]["post"]["best"] is None,
+    "stopped": lambda p: any(m["status"] == "stopped" for m in methods(p)),
+}
+
+
+@pytest.mark.parametrize("orbit", sorted(ORBITS))
+def test_prediction_json_follows_the_schema(orbit):
+    p = strict_json(predict(orbit, "--format", "json"))
+    assert SHOWS[orbit](p), f"the orbit no longer shows what it is here for: {orbit}"
+    assert not errors(validator(PREDICTION), p), errors(validator(PREDICTION), p)
+
+
+@pytest.mark.parametrize("orbit", sorted(ORBITS))
+@pytest.mark.parametrize("all_methods", [False, True])
+def test_predict_csv_follows_the_record_schema(orbit, all_methods):
+    extra = ["--format", "csv", "--name", f"test {orbit}, \"quoted\" "] + (["--all-methods"] if all_methods else [])
+    records = csv_records(predict(orbit, *extra))
+    assert records
+    if orbit == "no_method" and not all_methods:
+        assert [r["status"] for r in records] == ["ok", "no-method"]
+    v = validator(RECORD)
+    for r in records:
+        assert r["name"] == f"test {orbit}, \"quoted\" "
+        assert not errors(v, r), (r, errors(v, r))
+
+
+# The schemas refuse what a renamed field or a changed type would write, so
+# that a change of the outputs cannot pass unnoticed.
+def renamed(d, old, new):
+    return {(new if k == old else k): v for k, v in d.items()}
+
+
+RECORD_CHANGES = [
+    ("a field renamed", lambda r: renamed(r, "min_dist", "min_distance")),
+    ("a field missing", lambda r: {k: v for k, v in r.items() if k != "dt"}),
+    ("a number as text", lambda r: {**r, "d": str(r["d"])}),
+    ("the year as a number with a fraction", lambda r: {**r, "year": r["year"] + 0.5}),
+    ("an arc unknown", lambda r: {**r, "arc": "both"}),
+    ("a method unknown", lambda r: {**r, "method": "X"}),
+    ("a status unknown", lambda r: {**r, "status": "failed"}),
+    ("a stop without its message", lambda r: {**r, "status": "stopped: "}),
+    ("a date in another form", lambda r: {**r, "max_date": "2026-08-12"}),
+    ("values without a method", lambda r: {**r, "status": "no-method", "method": None}),
+]
+
+
+@pytest.mark.parametrize("change", RECORD_CHANGES, ids=[c[0] for c in RECORD_CHANGES])
+def test_record_schema_refuses_a_changed_record(scan, change):
+    jsonl, _ = scan
+    ok = next(r for r in jsonl if r["status"] == "ok" and r["dt"] is not None)
+    assert not errors(validator(RECORD), ok)
+    assert errors(validator(RECORD), change[1](copy.deepcopy(ok)))
+
+
+def first_ok(p):
+    return next(m for m in methods(p) if m["status"] == "ok")
+
+
+def rename_in(d, old, new):
+    d[new] = d.pop(old)
+
+
+PREDICTION_CHANGES = [
+    ("tp renamed", lambda p: rename_in(p["orbit"], "tp", "perihelion_time")),
+    ("a method's field renamed", lambda p: rename_in(first_ok(p), "max_jd", "jd")),
+    ("a number as text", lambda p: first_ok(p).update(d="0.5")),
+    ("a status unknown", lambda p: first_ok(p).update(status="fine")),
+    ("a stop without its message", lambda p: first_ok(p).update(status="stopped", message=None)),
+    ("a method missing", lambda p: p["years"][0]["pre"]["methods"].pop()),
+    ("the methods out of order", lambda p: p["years"][0]["pre"]["methods"].reverse()),
+    ("the approach's distance as text", lambda p: p["years"][0]["post"]["approach"].update(dist="1")),
+]
+
+
+@pytest.mark.parametrize("change", PREDICTION_CHANGES, ids=[c[0] for c in PREDICTION_CHANGES])
+def test_prediction_schema_refuses_a_changed_prediction(change):
+    p = strict_json(predict("perseids", "--format", "json"))
+    assert not errors(validator(PREDICTION), p)
+    change[1](p)
+    assert errors(validator(PREDICTION), p)
