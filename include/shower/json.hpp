@@ -13,9 +13,12 @@
 //             "post": {...}}, ...]}
 //
 // Angles in degrees (J2000.0), distances in AU, speeds in km/s, times as
-// Julian dates, dt in days; status "ok", "not-applicable" or "stopped" (with
-// the consistency message); absent values are null. Numbers are written in
-// the shortest form that reads back to the same double.
+// Julian dates (TT; tp the perihelion passage, t_jd the approach's T*,
+// max_jd the maximum), dt in days; status "ok", "not-applicable" or
+// "stopped" (with the consistency message); absent values, and numbers that
+// are not finite, are null. Numbers are written in the shortest form that
+// reads back to the same double. The JSON Schema of the object, with every
+// field's type and unit: docs/schema/prediction.schema.json.
 #pragma once
 
 #include <string>
