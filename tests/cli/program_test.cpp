@@ -81,7 +81,7 @@ TEST(Scan, GoldenCsvAndJsonLines) {
       const std::string& field = f[n++];
       if (v.is_null()) {
         ++nulls;
-        EXPECT_TRUE(field.empty() || field == "nan" || field == "-nan") << item.key();
+        EXPECT_EQ(field, "") << item.key();  // absent, or not a finite number
       } else if (v.is_string()) {
         EXPECT_EQ(v.get<std::string>(), field);
       } else {
