@@ -65,7 +65,7 @@ std::string csv_header();
 // One record as a line of CSV or JSON Lines (with its newline). Numbers in the
 // shortest form that reads back to the same double; empty (CSV) or null
 // (JSON) where a value is absent or not a finite number. A CSV text field is
-// quoted when it holds a comma, a quote, a CR or LF, or a blank at either end.
+// quoted when it holds a comma, a quote, a CR or LF, or a space at either end.
 std::string format_record(const ScanRecord& record, RecordFormat format);
 
 // The calendar date of a time of maximum as the records write it,

@@ -158,9 +158,9 @@ std::string csv_header() {
 // comma, a double quote or a line break, as RFC 4180 (section 2, rules 6 and
 // 7) requires; a lone CR counts as a line break, since readers with universal
 // line ends (Python's csv module among them) end the record there. RFC 4180
-// (rule 4) keeps blanks as part of a field and needs no quotes for them, but
+// (rule 4) keeps spaces as part of a field and needs no quotes for them, but
 // readers may drop unquoted ones (Python's csv.Dialect.skipinitialspace
-// ignores the spaces after a delimiter), so a field with a blank at either
+// ignores the spaces after a delimiter), so a field with a space at either
 // end is quoted as well: quoted, it is kept whole. Numbers need no quotes: an
 // absent value, or one that is not a finite number, is an empty field.
 std::string format_record(const ScanRecord& r, RecordFormat format) {

@@ -339,7 +339,7 @@ TEST(FormatRecord, TextsAndDates) {
       {"two\r\nlines", "\"two\r\nlines\""},
       {"lone\rCR", "\"lone\rCR\""},  // a reader with universal line ends ends the record at a bare CR
       {"\r", "\"\r\""},
-      {" padded", "\" padded\""},        // a leading blank: dropped by readers that skip initial spaces
+      {" padded", "\" padded\""},        // a leading space: dropped by readers that skip initial spaces
       {"trailing ", "\"trailing \""},    // a trailing one: dropped by readers that trim fields
       {" ", "\" \""},
       {"inner blank", "inner blank"},
