@@ -6,7 +6,10 @@
 // Run as `cli_rounding --texts`, the program reads lines "VALUE DECIMALS"
 // on standard input and writes screenFixed of each on a line of standard
 // output: the page's test (web/tests/unit/format.test.mjs) sends it a few
-// thousand pseudo-random values and compares the texts with its own.
+// thousand pseudo-random values and compares the texts with its own. Run as
+// `cli_rounding --record-numbers`, it reads lines "VALUE" and writes each
+// number as the records of a scan write it (shortest_number), for the test
+// of the page's download (web/tests/unit/records.test.mjs).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/text.hpp"
+#include "scan/writer.hpp"
 
 namespace {
 
@@ -61,10 +65,20 @@ int writeTexts() {
   return std::cout ? 0 : 1;
 }
 
+// The numbers given as the records write them.
+int writeRecordNumbers() {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::cout << shower::shortest_number(std::strtod(line.c_str(), nullptr)) << "\n";
+  }
+  return std::cout ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--texts") == 0) return writeTexts();
+  if (argc == 2 && std::strcmp(argv[1], "--record-numbers") == 0) return writeRecordNumbers();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
