@@ -47,9 +47,9 @@ export function groupLabels(points, near = 10) {
 }
 
 // Places each label at the first of a few spots around its point where it
-// overlaps no label placed before and stays inside the frame; measure(text)
-// gives a label's width [px].
-function placeLabels(groups, frame, measure) {
+// overlaps no label placed before nor a mark and stays inside the frame;
+// measure(text) gives a label's width [px], marks are boxes {x, y, w, h}.
+function placeLabels(groups, frame, measure, marks = []) {
   const placed = [];
   const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
   for (const g of groups) {
@@ -64,7 +64,7 @@ function placeLabels(groups, frame, measure) {
       for (const [dx, dy] of spots) {
         const b = { x: g.px + dx * (1 + ring), y: g.py + dy + Math.sign(dy) * ring * h, w, h };
         const inside = b.x >= frame.x0 && b.x + w <= frame.x1 && b.y >= frame.y0 && b.y + h <= frame.y1;
-        if (inside && !placed.some((o) => overlaps(o, b))) {
+        if (inside && !placed.some((o) => overlaps(o, b)) && !marks.some((o) => overlaps(o, b))) {
           box = b;
           break;
         }
@@ -177,7 +177,8 @@ export function drawSky(container, points, options = {}) {
     const w = ruler.node().getComputedTextLength?.() ?? 0;
     return w > 0 ? w : text.length * CHAR;
   };
-  const groups = placeLabels(groupLabels(placedPoints.filter(labelled)), frame, measure);
+  const markBoxes = placedPoints.map((p) => ({ x: p.px - 8, y: p.py - 8, w: 16, h: 16 }));
+  const groups = placeLabels(groupLabels(placedPoints.filter(labelled)), frame, measure, markBoxes);
   ruler.remove();
   for (const g of groups) {
     labels
