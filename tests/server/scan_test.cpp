@@ -231,11 +231,13 @@ TEST(ServerScan, ACatalogueInAFormIsTheSame) {
 TEST(ServerScan, JsonLinesWithProgressAskedFor) {
   std::ifstream in(std::string(SHOWER_DATA_DIR) + "/ELEMENTS.COMET");
   const std::string catalogue((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const CliScan cli = cli_scan("comets.txt", catalogue, {"--year", "2026", "--format", "jsonl", "--max-d", "0.2"});
+  // Without filters: records enough for many pieces (of 32 kB at most),
+  // however fast the machine.
+  const CliScan cli = cli_scan("comets.txt", catalogue, {"--year", "2026", "--format", "jsonl"});
 
   RunningServer s;
   httplib::Headers progress = {{"X-Shower-Progress", "1"}};
-  auto res = s.client()->Post("/api/scan?year=2026&max_d=0.2&file=comets.txt", progress, catalogue, "text/plain");
+  auto res = s.client()->Post("/api/scan?year=2026&file=comets.txt", progress, catalogue, "text/plain");
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 200) << res->body;
   const long objects = std::stol(res->get_header_value("X-Shower-Objects"));
