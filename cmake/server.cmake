@@ -95,5 +95,11 @@ function(shower_server_tests)
               --program $<TARGET_FILE:shower> --browser ${SHOWER_CHROMIUM}
               --screenshot ${PROJECT_BINARY_DIR}/web/perseids-page.png)
     set_tests_properties(web_page PROPERTIES TIMEOUT 300)
+    # The page's modules under node's own test runner (web/tests/unit/); the
+    # rounding test compares the page's numbers with the texts the C++ test
+    # program cli_rounding writes.
+    add_test(NAME web_units COMMAND ${SHOWER_NODE} --test ${PROJECT_SOURCE_DIR}/web/tests/unit/)
+    set_tests_properties(web_units PROPERTIES TIMEOUT 120
+      ENVIRONMENT "SHOWER_ROUNDING_TEXTS=$<TARGET_FILE:cli_rounding>")
   endif()
 endfunction()

@@ -416,6 +416,23 @@ void count_objects(ScanRequest& request) {
   request.objects = n;
 }
 
+namespace {
+
+// A line of the report after the CSV records: one field, always quoted,
+// beginning with "# ", its quotes doubled, so that a CSV reader takes it as
+// one record whatever the message holds (a catalogue line quoted in a
+// problem may hold quotes and commas).
+std::string csv_report_line(const std::string& message) {
+  std::string s = "\"# ";
+  for (const char c : message) {
+    if (c == '"') s += '"';
+    s += c;
+  }
+  return s + "\"\n";
+}
+
+}  // namespace
+
 void stream_scan(const ScanRequest& request, httplib::DataSink& sink, Clock::time_point deadline,
                  const std::atomic<bool>& stopping, int jobs) {
   const RecordFormat format = request.csv ? RecordFormat::Csv : RecordFormat::JsonLines;
@@ -429,10 +446,15 @@ void stream_scan(const ScanRequest& request, httplib::DataSink& sink, Clock::tim
   reader.on_problem([&](const CatalogueProblem& p) { problems.push_back(p); });
 
   // Records go out in pieces of a few tens of kilobytes, or sooner when they
-  // come slowly, so that the client sees the scan advance.
+  // come slowly, so that the client sees the scan advance; asked for, each
+  // piece of JSON Lines ends with a line of the objects done.
   std::string out = request.csv ? csv_header() : "";
   auto last = Clock::now();
+  long done = 0;
   const auto send = [&] {
+    if (request.progress && !request.csv) {
+      out += fmt::format("{{\"progress\":{{\"objects\":{},\"of\":{}}}}}\n", done, request.objects);
+    }
     if (!out.empty() && !sink.write(out.data(), out.size())) throw ClientGone{};
     out.clear();
     last = Clock::now();
@@ -452,13 +474,15 @@ void stream_scan(const ScanRequest& request, httplib::DataSink& sink, Clock::tim
   ScanSummary summary;
   std::string failure;
   try {
-    summary = scan(
-        next, options,
-        [&](const std::vector<ScanRecord>& records) {
-          for (const ScanRecord& r : records) out += format_record(r, format);
+    // The records are written as lines by the scan's threads; this thread
+    // only gathers and sends them.
+    summary = scan_lines(
+        next, options, format, [&](const std::string& lines) { out += lines; },
+        [&](long objects, long) {
+          done = objects;
           if (out.size() >= 32768 || Clock::now() - last > std::chrono::milliseconds(100)) send();
         },
-        {}, request.objects);
+        request.objects);
   } catch (const ClientGone&) {
     return;
   } catch (const std::exception& e) {
@@ -478,7 +502,7 @@ void stream_scan(const ScanRequest& request, httplib::DataSink& sink, Clock::tim
   messages.push_back(scan_closing_line(summary, first, last_year, unreadable, outside));
 
   if (request.csv) {
-    for (const std::string& m : messages) out += "# " + m + "\n";
+    for (const std::string& m : messages) out += csv_report_line(m);
   } else {
     json list = json::array();
     for (const CatalogueProblem& p : problems) {
@@ -500,10 +524,9 @@ void stream_scan(const ScanRequest& request, httplib::DataSink& sink, Clock::tim
            {"messages", messages}};
     out += json{{"summary", s}}.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
   }
-  try {
-    send();
-  } catch (const ClientGone&) {
-  }
+  // The summary is the last line: no line of progress after it. A client
+  // gone by now misses only the summary.
+  sink.write(out.data(), out.size());
 }
 
 }  // namespace shower::server

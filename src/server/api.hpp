@@ -101,6 +101,9 @@ struct ScanRequest {
   std::string file;           // the catalogue's name in the problems reported
   std::string_view text;      // the catalogue, within the request's body
   long objects = 0;           // objects the catalogue holds (its lines that are read)
+  // JSON Lines with a line {"progress":{"objects":done,"of":objects}} after
+  // each piece sent (asked for by the header X-Shower-Progress: 1).
+  bool progress = false;
 };
 ScanRequest parse_scan_request(const httplib::Request& req, const Body& body);
 // Reads the catalogue once to count its objects; a file of no known format
@@ -108,8 +111,8 @@ ScanRequest parse_scan_request(const httplib::Request& req, const Body& body);
 void count_objects(ScanRequest& request);
 // Writes the records as they are computed, on jobs threads (0: one per
 // core), then the summary: the lines scan writes on standard error (in CSV
-// each after "# "; in JSON Lines one object {"summary": {...}} holding
-// them). Stops early, and says so, at the deadline or when the server stops;
+// each a record of one quoted field beginning with "# "; in JSON Lines one
+// object {"summary": {...}} holding them). Stops early, and says so, at the deadline or when the server stops;
 // ends without a word when the client goes away.
 void stream_scan(const ScanRequest& request, httplib::DataSink& sink,
                  std::chrono::steady_clock::time_point deadline, const std::atomic<bool>& stopping,

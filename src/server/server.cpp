@@ -312,6 +312,7 @@ void Server::Impl::setup() {
     if (!read_body(req, res, reader, until, *body)) return;
     try {
       auto request = std::make_shared<ScanRequest>(parse_scan_request(req, *body));
+      request->progress = req.get_header_value("X-Shower-Progress") == "1";
       auto ticket = std::make_shared<Admission::Ticket>(admit(scans, until, res));
       if (!*ticket) return;
       count_objects(*request);

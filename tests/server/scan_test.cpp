@@ -2,7 +2,9 @@
 // for a catalogue with broken lines, in JSON Lines, CSV and from a form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +21,66 @@ std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// A CSV answer read strictly as RFC 4180 (a field that holds a quote, a
+// comma or a line end is quoted, its quotes doubled): the records before the
+// report, as their text, and the report, each line a record of one field
+// beginning with "# ". Any other record after the report, or a text that is
+// not RFC 4180, fails the test.
+struct CsvAnswer {
+  std::string records;
+  std::vector<std::string> report;
+};
+
+CsvAnswer read_csv_answer(const std::string& body) {
+  CsvAnswer answer;
+  std::vector<std::string> fields;
+  std::string field, text;
+  bool quoted = false, was_quoted = false;
+  const auto end_record = [&] {
+    fields.push_back(field);
+    if (fields.size() == 1 && was_quoted && fields[0].rfind("# ", 0) == 0) {
+      answer.report.push_back(fields[0].substr(2));
+    } else {
+      EXPECT_TRUE(answer.report.empty()) << "a record after the report: " << text;
+      answer.records += text + "\n";
+    }
+    fields.clear();
+    field.clear();
+    text.clear();
+    was_quoted = false;
+  };
+  for (std::size_t k = 0; k < body.size(); ++k) {
+    const char c = body[k];
+    if (c != '\n' || quoted) text += c;
+    if (quoted) {
+      if (c != '"') {
+        field += c;
+      } else if (k + 1 < body.size() && body[k + 1] == '"') {
+        field += '"';
+        text += body[++k];
+      } else {
+        quoted = false;
+        const char after = k + 1 < body.size() ? body[k + 1] : '\n';
+        EXPECT_TRUE(after == ',' || after == '\n') << "text after a closing quote: " << text;
+      }
+    } else if (c == '"') {
+      EXPECT_TRUE(field.empty() && !was_quoted) << "a quote within a field that is not quoted: " << text;
+      quoted = was_quoted = true;
+    } else if (c == ',') {
+      fields.push_back(field);
+      field.clear();
+      was_quoted = false;
+    } else if (c == '\n') {
+      end_record();
+    } else {
+      field += c;
+    }
+  }
+  EXPECT_FALSE(quoted) << "a quoted field is not closed: " << text;
+  EXPECT_TRUE(text.empty()) << "the last record has no line end: " << text;
+  return answer;
 }
 
 // The comet list's first objects with lines of every fault: a field that is
@@ -114,18 +176,34 @@ TEST(ServerScan, CsvIsTheRecordsOfScanThenItsLinesOfReport) {
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 200) << res->body;
   EXPECT_EQ(res->get_header_value("Content-Type"), "text/csv; charset=utf-8");
-  std::string records;
-  std::vector<std::string> report;
-  for (const std::string& l : lines_of(res->body)) {
-    if (l.rfind("# ", 0) == 0) {
-      report.push_back(l.substr(2));
-    } else {
-      ASSERT_TRUE(report.empty()) << "a record after the report: " << l;
-      records += l + "\n";
-    }
-  }
-  EXPECT_EQ(records, cli.run.out);
-  EXPECT_EQ(report, cli.stderr_lines);
+  const CsvAnswer answer = read_csv_answer(res->body);
+  EXPECT_EQ(answer.records, cli.run.out);
+  EXPECT_EQ(answer.report, cli.stderr_lines);
+}
+
+// The report's lines were written as they are, after "# ": a catalogue line
+// quoted in a problem with an odd number of quotes made a CSV reader take
+// the rest of the answer (the closing line too) as one quoted field, and the
+// closing line's commas split it into fields.
+TEST(ServerScan, CsvReportLinesHoldingQuotesAreRecordsOfOneField) {
+  std::string catalogue = broken_catalogue();
+  catalogue += "  996P/Odd \"quote                              50000  0.9\"51616 0.96322576 113.45382 "
+               "152.98217 139.38119 19921211.99978 JPL 1\n";
+  catalogue += "  995P/Two, \"quotes\"                            50000  0,95\"\"1616 0.96322576 113.45382 "
+               "152.98217 139.38119 19921211.99978 JPL 1\n";
+  const CliScan cli = cli_scan("quoted.txt", catalogue, {"--year", "2026"});
+  ASSERT_EQ(cli.run.status, 1);
+  ASSERT_GE(cli.stderr_lines.size(), 3u);
+  const std::string quoted_problem = cli.stderr_lines[cli.stderr_lines.size() - 3];
+  ASSERT_NE(quoted_problem.find("\"0.9\"51616\""), std::string::npos) << quoted_problem;
+
+  RunningServer s;
+  auto res = s.client()->Post("/api/scan?year=2026&file=quoted.txt&format=csv", catalogue, "text/plain");
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200) << res->body;
+  const CsvAnswer answer = read_csv_answer(res->body);
+  EXPECT_EQ(answer.records, cli.run.out);
+  EXPECT_EQ(answer.report, cli.stderr_lines);
 }
 
 TEST(ServerScan, ACatalogueInAFormIsTheSame) {
@@ -142,17 +220,46 @@ TEST(ServerScan, ACatalogueInAFormIsTheSame) {
   auto res = s.client()->Post("/api/scan", form);
   ASSERT_TRUE(res);
   ASSERT_EQ(res->status, 200) << res->body;
+  const CsvAnswer answer = read_csv_answer(res->body);
+  EXPECT_EQ(answer.records, cli.run.out);
+  EXPECT_EQ(answer.report, cli.stderr_lines);
+}
+
+// The page asks for lines of progress between the records: the records are
+// still scan's, the objects done grow to the catalogue's, and the summary is
+// the last line.
+TEST(ServerScan, JsonLinesWithProgressAskedFor) {
+  std::ifstream in(std::string(SHOWER_DATA_DIR) + "/ELEMENTS.COMET");
+  const std::string catalogue((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Without filters: records enough for many pieces (of 32 kB at most),
+  // however fast the machine.
+  const CliScan cli = cli_scan("comets.txt", catalogue, {"--year", "2026", "--format", "jsonl"});
+
+  RunningServer s;
+  httplib::Headers progress = {{"X-Shower-Progress", "1"}};
+  auto res = s.client()->Post("/api/scan?year=2026&file=comets.txt", progress, catalogue, "text/plain");
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200) << res->body;
+  const long objects = std::stol(res->get_header_value("X-Shower-Objects"));
+  std::vector<std::string> lines = lines_of(res->body);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(parsed(lines.back()).contains("summary")) << lines.back();
+  lines.pop_back();
   std::string records;
-  std::vector<std::string> report;
-  for (const std::string& l : lines_of(res->body)) {
-    if (l.rfind("# ", 0) == 0) {
-      report.push_back(l.substr(2));
+  std::vector<long> done;
+  for (const std::string& l : lines) {
+    const nlohmann::json j = parsed(l);
+    if (j.contains("progress")) {
+      EXPECT_EQ(j["progress"]["of"], objects);
+      done.push_back(j["progress"]["objects"]);
     } else {
       records += l + "\n";
     }
   }
   EXPECT_EQ(records, cli.run.out);
-  EXPECT_EQ(report, cli.stderr_lines);
+  ASSERT_GE(done.size(), 2u) << "the comet list is sent in several pieces";
+  EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+  EXPECT_LE(done.back(), objects);
 }
 
 TEST(ServerScan, RefusesRequestsItCannotTake) {

@@ -31,14 +31,17 @@ export async function predict(options) {
   return { ok: response.ok, status: response.status, body: await json(response) };
 }
 
-// POST /api/scan of a file as CSV: onStart({objects, years}) once the server
-// has read the catalogue, then onText(piece) as the records arrive. Resolves
-// when the answer is complete; rejects with the server's message.
-export async function scan(file, params, { onStart, onText, signal }) {
-  const query = new URLSearchParams({ ...params, file: file.name, format: 'csv' });
+// POST /api/scan of a file as JSON Lines, with lines of progress:
+// onStart({objects, years}) once the server has read the catalogue, then
+// onLines(lines) with the complete lines of each piece that arrives (each a
+// record, {"progress": {"objects", "of"}} or, last, {"summary": {...}}),
+// parsed. Resolves when the answer is complete; rejects with the server's
+// message.
+export async function scan(file, params, { onStart, onLines, signal }) {
+  const query = new URLSearchParams({ ...params, file: file.name, format: 'jsonl' });
   const response = await fetch(`/api/scan?${query}`, {
     method: 'POST',
-    headers: { 'Content-Type': 'application/octet-stream', Accept: 'text/csv' },
+    headers: { 'Content-Type': 'application/octet-stream', Accept: 'application/x-ndjson', 'X-Shower-Progress': '1' },
     body: file,
     signal,
   });
@@ -52,10 +55,19 @@ export async function scan(file, params, { onStart, onText, signal }) {
   });
   const reader = response.body.getReader();
   const decoder = new TextDecoder();
+  let pending = '';
+  const take = (text) => {
+    pending += text;
+    const end = pending.lastIndexOf('\n');
+    if (end < 0) return;
+    const lines = pending.slice(0, end).split('\n').filter((l) => l !== '').map((l) => JSON.parse(l));
+    pending = pending.slice(end + 1);
+    onLines(lines);
+  };
   for (;;) {
     const { done, value } = await reader.read();
     if (done) break;
-    onText(decoder.decode(value, { stream: true }));
+    take(decoder.decode(value, { stream: true }));
   }
-  onText(decoder.decode());
+  take(`${decoder.decode()}\n`);
 }

@@ -1,16 +1,25 @@
-// The catalogue: a file dropped or chosen is sent to the server, which scans
-// it (every object, the best method of each arc) and streams the records of
-// scan back as CSV; they are shown as they arrive, filtered by D and by the
-// arc's minimum distance to the Earth's orbit, sorted by any column, drawn on
-// a sky chart, and offered for download as the CSV lines received.
+// The catalogue: a file dropped or chosen is sent to the server when Scan is
+// pressed, with the years and the filters of the form (the server keeps the
+// records as scan's --max-d and --max-dist keep them); the records come back
+// as JSON Lines, with lines of progress, and are shown a page at a time,
+// sortable by any column, their objects drawn on a sky chart, and offered
+// for download as the CSV of `shower scan`.
+//
+// While the records arrive, the progress is shown at every frame and the
+// table and the chart about once a second, so that the page stays
+// responsive whatever the size of the catalogue.
 import { scan } from './api.js';
 import { check } from './form.js';
 import { show } from './format.js';
-import { CsvStream } from './csv.js';
-import { drawSky } from './sky.js';
+import { recordsCsv } from './records.js';
+import { drawSky, keepDrawn } from './sky.js';
 
-const SHOWN_ROWS = 1000;
-const CHART_POINTS = 3000;
+// Rows of the table on one page.
+export const PAGE_ROWS = 50;
+// Objects named on the sky chart: those of the smallest D.
+const NAMED = 5;
+// Redraws of the table and the chart while records arrive [ms apart].
+const REDRAW_MS = 1000;
 
 const COLUMNS = [
   { key: 'name', head: 'name' },
@@ -22,21 +31,50 @@ const COLUMNS = [
   { key: 'delta', head: 'δ [°]', numeric: true },
   { key: 'vg', head: 'Vg [km/s]', numeric: true },
   { key: 'solar_longitude', head: 'L [°]', numeric: true },
-  { key: 'max_date', head: 'maximum' },
+  { key: 'max_date', head: 'maximum (TT)' },
   { key: 'min_dist', head: 'min. dist. [AU]', numeric: true },
   { key: 'status', head: 'status' },
 ];
+
+// m:ss or h:mm:ss.
+export function duration(seconds) {
+  const s = Math.max(0, Math.round(seconds));
+  const two = (n) => String(n).padStart(2, '0');
+  const h = Math.floor(s / 3600);
+  const m = Math.floor((s % 3600) / 60);
+  return h > 0 ? `${h}:${two(m)}:${two(s % 60)}` : `${m}:${two(s % 60)}`;
+}
+
+// The time left of a scan from its rate so far [s], or null before there is
+// a rate to tell it.
+export function timeLeft(done, total, elapsedSeconds) {
+  if (!(done > 0) || !(total > done) || !(elapsedSeconds > 0.5)) return null;
+  return (elapsedSeconds * (total - done)) / done;
+}
+
+// One point for each object: its record of the smallest D among those with
+// a radiant, whatever the year and the arc.
+export function bestOfEachObject(records) {
+  const best = new Map();
+  for (const r of records) {
+    if (r.alpha === null || r.delta === null || r.d === null) continue;
+    const b = best.get(r.name);
+    if (!b || r.d < b.d) best.set(r.name, r);
+  }
+  return [...best.values()];
+}
 
 export class CatalogueScan {
   constructor(ranges, elements) {
     this.e = elements;
     this.yearRange = ranges.find((r) => r.field === 'year');
     this.file = null;
-    this.header = null;
     this.records = [];
-    this.trailer = [];
+    this.summary = null;
     this.sort = { key: null, descending: false };
+    this.page = 0;
     this.controller = null;
+    this.filtersSent = null;
     this.addYearFields();
     this.wireDrop();
     this.wireFilters();
@@ -47,6 +85,8 @@ export class CatalogueScan {
     });
     this.e.cancel.addEventListener('click', () => this.controller?.abort());
     this.e.download.addEventListener('click', () => this.download());
+    this.e.pagePrevious.addEventListener('click', () => this.turn(-1));
+    this.e.pageNext.addEventListener('click', () => this.turn(1));
   }
 
   addYearFields() {
@@ -92,6 +132,8 @@ export class CatalogueScan {
     return verdict;
   }
 
+  // A file dropped or chosen waits for Scan: the years and the filters of
+  // the form may still be set.
   wireDrop() {
     const zone = this.e.drop;
     const chooser = this.e.chooser;
@@ -100,7 +142,8 @@ export class CatalogueScan {
       this.file = file;
       this.e.dropFile.textContent = `${file.name} (${file.size.toLocaleString('en')} bytes)`;
       this.e.button.disabled = false;
-      this.start();
+      this.e.status.classList.remove('error');
+      this.e.status.textContent = `Press Scan to scan ${file.name} for the years and with the filters above.`;
     };
     zone.addEventListener('click', () => chooser.click());
     zone.addEventListener('keydown', (event) => {
@@ -125,10 +168,39 @@ export class CatalogueScan {
     window.addEventListener('drop', (event) => event.preventDefault());
   }
 
+  // The filters are the server's: changed after a scan, they apply to the
+  // next one.
   wireFilters() {
-    const update = () => this.render();
-    this.e.filterD.addEventListener('input', update);
-    this.e.filterDist.addEventListener('input', update);
+    const changed = () => {
+      if (this.filtersSent === null || this.controller) return;
+      const now = JSON.stringify(this.filters().params);
+      if (now !== this.filtersSent) this.e.status.textContent = 'The filters have changed: press Scan to apply them.';
+    };
+    this.e.filterD.addEventListener('input', changed);
+    this.e.filterDist.addEventListener('input', changed);
+  }
+
+  // The filters as options of the scan: {ok, params} or {ok: false, input}.
+  filters() {
+    const params = {};
+    for (const [name, input] of [
+      ['max_d', this.e.filterD],
+      ['max_dist', this.e.filterDist],
+    ]) {
+      const t = input.value.trim();
+      if (t === '') {
+        input.removeAttribute('aria-invalid');
+        continue;
+      }
+      const x = Number(t);
+      if (!Number.isFinite(x) || x < 0) {
+        input.setAttribute('aria-invalid', 'true');
+        return { ok: false, input };
+      }
+      input.removeAttribute('aria-invalid');
+      params[name] = t;
+    }
+    return { ok: true, params };
   }
 
   buildHead() {
@@ -143,7 +215,9 @@ export class CatalogueScan {
       button.textContent = c.head;
       button.addEventListener('click', () => {
         this.sort = { key: c.key, descending: this.sort.key === c.key ? !this.sort.descending : false };
-        this.render();
+        this.page = 0;
+        this.sortedCache = null;
+        this.renderTable();
       });
       th.append(button);
       row.append(th);
@@ -160,13 +234,25 @@ export class CatalogueScan {
       (from.ok ? this.years.to : this.years.from).input.focus();
       return;
     }
+    const filters = this.filters();
+    if (!filters.ok) {
+      this.e.status.textContent = 'A filter is refused: give a number of 0 or more, or nothing.';
+      this.e.status.classList.add('error');
+      filters.input.focus();
+      return;
+    }
     this.controller?.abort();
     const controller = new AbortController();
     this.controller = controller;
-    this.header = null;
     this.records = [];
-    this.trailer = [];
-    this.expected = 0;
+    this.summary = null;
+    this.done = 0;
+    this.total = 0;
+    this.page = 0;
+    this.sortedCache = null;
+    this.filtersSent = JSON.stringify(filters.params);
+    this.maxD = filters.params.max_d !== undefined ? Number(filters.params.max_d) : null;
+    this.started = performance.now();
     this.e.status.textContent = `Scanning ${this.file.name}…`;
     this.e.status.classList.remove('error');
     this.e.progress.hidden = false;
@@ -174,184 +260,169 @@ export class CatalogueScan {
     this.e.count.textContent = '';
     this.e.cancel.hidden = false;
     this.e.result.hidden = false;
+    this.e.problems.hidden = true;
     this.render();
-    // While the records arrive, the progress is shown at every frame, the
-    // table and the chart a few times a second.
     let framed = false;
-    let rendered = 0;
+    let rendered = performance.now();
     const redraw = () => {
       if (framed) return;
       framed = true;
       requestAnimationFrame((now) => {
         framed = false;
         this.progress();
-        if (now - rendered > 300) {
+        if (now - rendered > REDRAW_MS) {
           rendered = now;
+          this.sortedCache = null;
           this.render();
         }
       });
     };
-    const csv = new CsvStream((text, fields) => this.take(text, fields));
-    const params = { year: from.value };
+    const params = { year: from.value, ...filters.params };
     if (to.value !== null) params.to = to.value;
     try {
       await scan(this.file, params, {
         signal: controller.signal,
-        onStart: ({ objects, years }) => {
-          // Without filters the scan gives one record for each arc of each
-          // object and year.
-          this.expected = objects * years * 2;
-          this.e.bar.max = Math.max(1, this.expected);
+        onStart: ({ objects }) => {
+          this.total = objects;
+          this.e.bar.max = Math.max(1, objects);
         },
-        onText: (piece) => {
-          csv.push(piece);
+        onLines: (lines) => {
+          if (controller !== this.controller) return;
+          for (const line of lines) {
+            if (line.progress) this.done = line.progress.objects;
+            else if (line.summary) this.summary = line.summary;
+            else this.records.push(line);
+          }
           redraw();
         },
       });
-      csv.end();
-      this.finish(null);
+      this.finish(controller, this.summary ? null : 'the answer ended without its summary');
     } catch (error) {
-      this.finish(controller.signal.aborted ? 'stopped' : error.message);
-    }
-  }
-
-  // A record of the CSV, the header, or a line of the summary that follows
-  // the records (lines beginning with "# ").
-  take(text, fields) {
-    if (!this.header) {
-      this.header = fields;
-      this.headerText = text;
-      return;
-    }
-    if (fields.length === this.header.length) {
-      const values = {};
-      this.header.forEach((name, k) => {
-        values[name] = fields[k];
-      });
-      this.records.push({ text, values, index: this.records.length });
-    } else if (text.startsWith('#')) {
-      this.trailer.push(text.replace(/^# ?/, ''));
+      this.finish(controller, controller.signal.aborted ? 'stopped' : error.message);
     }
   }
 
   progress() {
-    const done = this.records.length;
-    this.e.bar.value = done;
-    const objects = this.expected ? ` of ${(this.expected / 2).toLocaleString('en')}` : '';
-    this.e.count.textContent = `${Math.floor(done / 2).toLocaleString('en')}${objects} object-years`;
+    this.e.bar.value = this.done;
+    const parts = [`${this.done.toLocaleString('en')} of ${this.total.toLocaleString('en')} objects`,
+      `${this.records.length.toLocaleString('en')} records`];
+    const left = timeLeft(this.done, this.total, (performance.now() - this.started) / 1000);
+    if (this.controller && left !== null) parts.push(`about ${duration(left)} left`);
+    this.e.count.textContent = parts.join(' · ');
   }
 
-  finish(failure) {
+  finish(controller, failure) {
+    if (controller !== this.controller) return;
     this.controller = null;
     this.e.cancel.hidden = true;
+    if (this.summary) this.done = this.summary.computed;
     this.progress();
+    const messages = this.summary?.messages ?? [];
     if (failure) {
       this.e.status.textContent = failure === 'stopped' ? 'The scan was stopped.' : `The scan failed: ${failure}`;
       this.e.status.classList.toggle('error', failure !== 'stopped');
     } else {
       this.e.bar.value = this.e.bar.max;
-      this.e.status.textContent = this.trailer.length ? this.trailer[this.trailer.length - 1] : 'Done.';
+      this.e.status.textContent = messages.length ? messages[messages.length - 1] : 'Done.';
     }
-    const problems = this.trailer.slice(0, -1);
+    const problems = messages.slice(0, -1);
     this.e.problems.hidden = problems.length === 0;
     this.e.problemsTitle.textContent = `${problems.length} line${problems.length === 1 ? '' : 's'} of the file not taken`;
     this.e.problemsText.textContent = problems.join('\n');
+    this.sortedCache = null;
     this.render();
   }
 
-  limit(input) {
-    const t = input.value.trim();
-    if (t === '') return null;
-    const x = Number(t);
-    return Number.isFinite(x) ? x : null;
-  }
-
-  // The records kept by the filters, as scan's --max-d and --max-dist keep
-  // them: D at most the limit (a record without D is dropped), and an arc
-  // whose minimum distance is recorded and at most the limit.
-  filtered() {
-    const maxD = this.limit(this.e.filterD);
-    const maxDist = this.limit(this.e.filterDist);
-    return this.records.filter((r) => {
-      const v = r.values;
-      if (maxDist !== null && !(v.min_dist !== '' && Number(v.min_dist) <= maxDist)) return false;
-      if (maxD !== null && !(v.d !== '' && Number(v.d) <= maxD)) return false;
-      return true;
-    });
-  }
-
-  sorted(records) {
+  sorted() {
+    if (this.sortedCache) return this.sortedCache;
     const { key, descending } = this.sort;
-    if (!key) return records;
-    const column = COLUMNS.find((c) => c.key === key);
-    const value = (r) => r.values[key];
-    const out = [...records].sort((a, b) => {
-      const x = value(a);
-      const y = value(b);
-      // Empty values go last whatever the direction.
-      if (x === '' || y === '') return (x === '') - (y === '') || a.index - b.index;
-      let c = column.numeric ? Number(x) - Number(y) : x.localeCompare(y);
-      if (descending) c = -c;
-      return c || a.index - b.index;
-    });
+    let out = this.records;
+    if (key) {
+      const column = COLUMNS.find((c) => c.key === key);
+      const indexed = this.records.map((r, index) => ({ r, index }));
+      indexed.sort((a, b) => {
+        const x = a.r[key];
+        const y = b.r[key];
+        // Empty values go last whatever the direction.
+        const ex = x === null || x === '';
+        const ey = y === null || y === '';
+        if (ex || ey) return ex - ey || a.index - b.index;
+        let c = column.numeric ? x - y : String(x).localeCompare(String(y));
+        if (descending) c = -c;
+        return c || a.index - b.index;
+      });
+      out = indexed.map((x) => x.r);
+    }
+    this.sortedCache = out;
     return out;
   }
 
-  render() {
-    const kept = this.filtered();
-    const rows = this.sorted(kept);
+  turn(step) {
+    const pages = Math.max(1, Math.ceil(this.records.length / PAGE_ROWS));
+    this.page = Math.min(pages - 1, Math.max(0, this.page + step));
+    this.renderTable();
+  }
+
+  renderTable() {
+    const rows = this.sorted();
     for (const [key, th] of this.headCells) {
       if (key === this.sort.key) th.setAttribute('aria-sort', this.sort.descending ? 'descending' : 'ascending');
       else th.removeAttribute('aria-sort');
     }
+    const pages = Math.max(1, Math.ceil(rows.length / PAGE_ROWS));
+    this.page = Math.min(this.page, pages - 1);
+    const first = this.page * PAGE_ROWS;
     const body = document.createElement('tbody');
-    for (const r of rows.slice(0, SHOWN_ROWS)) {
+    for (const r of rows.slice(first, first + PAGE_ROWS)) {
       const tr = document.createElement('tr');
-      tr.dataset.index = String(r.index);
       for (const c of COLUMNS) {
         const td = document.createElement('td');
-        const text = r.values[c.key] ?? '';
-        if (c.numeric && text !== '' && c.key !== 'year') {
-          td.className = 'num';
-          td.dataset.value = text;
-          td.textContent = show(c.key, Number(text));
+        const value = r[c.key];
+        if (c.numeric) td.className = 'num';
+        if (typeof value === 'number' && c.key !== 'year') {
+          td.dataset.value = String(value);
+          td.textContent = show(c.key, value);
         } else {
-          if (c.numeric) td.className = 'num';
-          td.textContent = text;
+          td.textContent = value ?? '';
         }
         tr.append(td);
       }
       body.append(tr);
     }
     this.e.table.tBodies[0].replaceWith(body);
-    const shown = Math.min(rows.length, SHOWN_ROWS);
-    this.e.filterCount.textContent =
-      `${kept.length.toLocaleString('en')} of ${this.records.length.toLocaleString('en')} records kept` +
-      (shown < kept.length ? `; the first ${shown.toLocaleString('en')} shown` : '');
-    this.e.download.disabled = kept.length === 0;
-    const points = kept
-      .filter((r) => r.values.alpha !== '' && r.values.delta !== '')
-      .slice(0, CHART_POINTS)
-      .map((r) => ({
-        alpha: Number(r.values.alpha),
-        delta: Number(r.values.delta),
-        d: Number(r.values.d),
-        arc: r.values.arc,
-        label: r.values.name,
-        title: `${r.values.name} ${r.values.year} ${r.values.arc}-perihelion arc, method ${r.values.method}: α ${show('alpha', Number(r.values.alpha))}°, δ ${show('delta', Number(r.values.delta))}°, D ${show('d', Number(r.values.d))}`,
-        best: false,
-      }));
-    drawSky(this.e.sky, points);
+    this.e.pages.hidden = rows.length <= PAGE_ROWS;
+    this.e.pagePrevious.disabled = this.page === 0;
+    this.e.pageNext.disabled = this.page >= pages - 1;
+    this.e.pageText.textContent = rows.length
+      ? `rows ${(first + 1).toLocaleString('en')}–${Math.min(rows.length, first + PAGE_ROWS).toLocaleString('en')} of ${rows.length.toLocaleString('en')}, page ${this.page + 1} of ${pages}`
+      : '';
+    this.e.filterCount.textContent = `${this.records.length.toLocaleString('en')} records kept`;
+    this.e.download.disabled = this.records.length === 0;
   }
 
-  // The kept records as the CSV lines received, in the order of the scan.
-  csvText() {
-    if (!this.header) return '';
-    return `${this.headerText}\n${this.filtered().map((r) => `${r.text}\n`).join('')}`;
+  render() {
+    this.renderTable();
+    const best = bestOfEachObject(this.records);
+    const named = new Set([...best].sort((a, b) => a.d - b.d).slice(0, NAMED));
+    const points = best.map((r) => ({
+      alpha: r.alpha,
+      delta: r.delta,
+      d: r.d,
+      arc: r.arc,
+      label: r.name,
+      named: named.has(r),
+      title: `${r.name}: its smallest D in ${r.year}, ${r.arc}-perihelion arc, method ${r.method}: α ${show('alpha', r.alpha)}°, δ ${show('delta', r.delta)}°, D ${show('d', r.d)}`,
+      best: false,
+    }));
+    const maxD = this.maxD ?? 1;
+    this.e.skyCaption.textContent =
+      `Radiants of the ${points.length.toLocaleString('en')} objects of ${this.file?.name ?? 'the catalogue'}, ` +
+      `each at its smallest D (α, δ, equinox 2000.0), the ${Math.min(NAMED, points.length)} smallest named`;
+    keepDrawn(this.e.sky, () => drawSky(this.e.sky, points, { maxD, labelled: (p) => p.named }));
   }
 
   download() {
-    const blob = new Blob([this.csvText()], { type: 'text/csv' });
+    const blob = new Blob([recordsCsv(this.records)], { type: 'text/csv' });
     const url = URL.createObjectURL(blob);
     const a = document.createElement('a');
     a.href = url;

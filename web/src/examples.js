@@ -1,58 +1,41 @@
 // The example showers of examples/showers.csv, built into the page: each
 // with its parent's orbit (as the file writes the numbers) and the observed
 // radiant.
+import { csvParseRows } from 'd3';
 import text from '../../examples/showers.csv?raw';
-import { splitFields } from './csv.js';
 
+// (csvParseRows, not csvParse: the latter builds its rows with a Function
+// made from text, which the page's content security policy refuses.)
 function parse(csv) {
-  const lines = csv.split(/\r?\n/).filter((line) => line.trim() !== '');
-  const header = splitFields(lines[0]);
-  const column = (name) => {
-    const k = header.indexOf(name);
-    if (k < 0) throw new Error(`examples/showers.csv has no column ${name}`);
-    return k;
-  };
-  const c = {
-    code: column('shower_code'),
-    name: column('shower_name'),
-    parent: column('parent'),
-    q: column('q'),
-    e: column('e'),
-    peri: column('w'),
-    node: column('node'),
-    incl: column('i'),
-    year: column('peri_year'),
-    month: column('peri_month'),
-    day: column('peri_day'),
-    L: column('obs_L'),
-    ra: column('obs_ra'),
-    dec: column('obs_dec'),
-    vg: column('obs_vg'),
-  };
-  return lines.slice(1).map((line) => {
-    const f = splitFields(line);
-    return {
-      code: f[c.code],
-      name: f[c.name],
-      parent: f[c.parent],
+  const [header, ...lines] = csvParseRows(csv);
+  const rows = lines.map((fields) => Object.fromEntries(header.map((name, k) => [name, fields[k]])));
+  for (const name of ['shower_code', 'shower_name', 'parent', 'q', 'e', 'w', 'node', 'i', 'peri_year', 'peri_month',
+    'peri_day', 'obs_L', 'obs_ra', 'obs_dec', 'obs_vg']) {
+    if (!header.includes(name)) throw new Error(`examples/showers.csv has no column ${name}`);
+  }
+  return rows
+    .filter((f) => (f.shower_code ?? '').trim() !== '')
+    .map((f) => ({
+      code: f.shower_code,
+      name: f.shower_name,
+      parent: f.parent,
       values: {
-        q: f[c.q],
-        e: f[c.e],
-        peri: f[c.peri],
-        node: f[c.node],
-        incl: f[c.incl],
-        perihelion_year: f[c.year],
-        perihelion_month: f[c.month],
-        perihelion_day: f[c.day],
+        q: f.q,
+        e: f.e,
+        peri: f.w,
+        node: f.node,
+        incl: f.i,
+        perihelion_year: f.peri_year,
+        perihelion_month: f.peri_month,
+        perihelion_day: f.peri_day,
       },
       observed: {
-        alpha: Number(f[c.ra]),
-        delta: Number(f[c.dec]),
-        vg: Number(f[c.vg]),
-        solar_longitude: Number(f[c.L]),
+        alpha: Number(f.obs_ra),
+        delta: Number(f.obs_dec),
+        vg: Number(f.obs_vg),
+        solar_longitude: Number(f.obs_L),
       },
-    };
-  });
+    }));
 }
 
 export const examples = parse(text);

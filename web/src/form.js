@@ -14,11 +14,34 @@ export const ELEMENT_FIELDS = [
   { key: 'incl', label: 'Inclination', symbol: 'i' },
 ];
 export const DATE_FIELDS = [
-  { key: 'perihelion_year', label: 'Perihelion: year', symbol: '' },
-  { key: 'perihelion_month', label: 'month', symbol: '' },
-  { key: 'perihelion_day', label: 'day with fraction', symbol: '' },
+  { key: 'perihelion', label: 'Perihelion passage (TT)', symbol: '' },
   { key: 'year', label: 'Year of investigation', symbol: '' },
 ];
+
+// The perihelion passage as the server reads it: YYYY-MM-DD.ddddd, or
+// YYYY-MM-DDThh:mm:ss (ISO 8601), both in TT; a year before year 1 with its
+// sign. The text is sent as typed; the page checks only the year, month and
+// day against their ranges, the server checks the rest.
+const DATE = /^([+-]?\d+)-(\d{1,2})-(\d+(?:\.\d*)?|\.\d+)$/;
+const ISO_DATE = /^([+-]?\d+)-(\d{2})-(\d{2})T\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?$/;
+export const PERIHELION_HINT = 'YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss, in TT';
+
+export function checkPerihelion(text, ranges) {
+  const t = text.trim();
+  if (t === '') return { ok: false, message: `required: ${PERIHELION_HINT}` };
+  const m = t.match(DATE) ?? t.match(ISO_DATE);
+  if (!m) return { ok: false, message: `not a date: ${PERIHELION_HINT}` };
+  const parts = [
+    ['year', 'perihelion_year', m[1]],
+    ['month', 'perihelion_month', m[2]],
+    ['day', 'perihelion_day', m[3]],
+  ];
+  for (const [word, field, value] of parts) {
+    const verdict = check(value, ranges.get(field));
+    if (!verdict.ok) return { ok: false, message: `${word} ${verdict.message}` };
+  }
+  return { ok: true, value: t };
+}
 
 const UNITS = { AU: 'AU', degrees: '°', days: 'd', '': '' };
 
@@ -52,7 +75,7 @@ export class OrbitForm {
   }
 
   addField(box, f) {
-    const range = this.ranges.get(f.key);
+    const range = f.key === 'perihelion' ? { unit: '' } : this.ranges.get(f.key);
     if (!range) throw new Error(`the server gives no range for ${f.key}`);
     const wrap = document.createElement('div');
     wrap.className = 'field';
@@ -78,8 +101,18 @@ export class OrbitForm {
     message.className = 'range';
     message.id = `${id}-range`;
     message.setAttribute('aria-live', 'polite');
+    if (f.key === 'perihelion') {
+      input.inputMode = 'text';
+      input.placeholder = '1992-12-11.99978';
+      const hint = document.createElement('p');
+      hint.className = 'hint';
+      hint.id = `${id}-hint`;
+      hint.textContent = PERIHELION_HINT;
+      input.setAttribute('aria-describedby', `${id}-hint ${id}-range`);
+      wrap.append(label, input, hint, message);
+    }
     input.addEventListener('input', () => this.validate(f.key));
-    wrap.append(label, input, message);
+    if (!wrap.contains(message)) wrap.append(label, input, message);
     box.append(wrap);
     this.inputs.set(f.key, input);
     this.messages.set(f.key, message);
@@ -90,7 +123,8 @@ export class OrbitForm {
   validate(key, { quietWhenEmpty = true } = {}) {
     const input = this.inputs.get(key);
     const message = this.messages.get(key);
-    const verdict = check(input.value, this.ranges.get(key));
+    const verdict =
+      key === 'perihelion' ? checkPerihelion(input.value, this.ranges) : check(input.value, this.ranges.get(key));
     const quiet = !verdict.ok && quietWhenEmpty && input.value.trim() === '';
     if (verdict.ok || quiet) {
       input.removeAttribute('aria-invalid');
@@ -104,8 +138,30 @@ export class OrbitForm {
     return verdict;
   }
 
+  // Marks a field refused by the server, with its message; a member that is
+  // no field of the form (tp) marks nothing.
+  refuse(key, text) {
+    const input = this.inputs.get(key);
+    if (!input) return;
+    input.setAttribute('aria-invalid', 'true');
+    const message = this.messages.get(key);
+    message.textContent = text;
+    message.classList.add('refused');
+  }
+
+  // Values by field; a perihelion given by its year, month and day (as
+  // examples/showers.csv gives it) is written as YYYY-MM-DD.ddddd.
   set(values) {
-    for (const [key, text] of Object.entries(values)) {
+    const v = { ...values };
+    if ('perihelion_year' in v) {
+      const y = Number(v.perihelion_year);
+      const day = String(v.perihelion_day).replace(/^\+/, '');
+      v.perihelion = `${y < 0 ? '-' : ''}${String(Math.abs(y)).padStart(4, '0')}-${String(v.perihelion_month).padStart(2, '0')}-${/^\d(\.|$)/.test(day) ? `0${day}` : day}`;
+      delete v.perihelion_year;
+      delete v.perihelion_month;
+      delete v.perihelion_day;
+    }
+    for (const [key, text] of Object.entries(v)) {
       const input = this.inputs.get(key);
       if (input) {
         input.value = text;
@@ -128,18 +184,14 @@ export class OrbitForm {
       first.focus();
       return null;
     }
-    const pad = (n, width) => String(Math.abs(n)).padStart(width, '0');
-    const y = values.perihelion_year;
-    const dayText = this.inputs.get('perihelion_day').value.trim().replace(/^\+/, '');
-    const day = dayText.startsWith('.') ? `0${dayText}` : dayText;
-    const dayPadded = /^\d(\.|$|[eE])/.test(day) ? `0${day}` : day;
     return {
       q: values.q,
       e: values.e,
       peri: values.peri,
       node: values.node,
       incl: values.incl,
-      perihelion: `${y < 0 ? '-' : ''}${pad(y, 4)}-${pad(values.perihelion_month, 2)}-${dayPadded}`,
+      // As typed: the server reads both forms of the date.
+      perihelion: values.perihelion,
       year: values.year,
     };
   }

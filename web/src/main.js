@@ -6,7 +6,7 @@ import { getRanges, getVersion, predict } from './api.js';
 import { examples } from './examples.js';
 import { OrbitForm } from './form.js';
 import { ARCS, orbitLine, renderResult } from './result.js';
-import { drawSky } from './sky.js';
+import { drawSky, keepDrawn } from './sky.js';
 import { drawOrbits } from './orbits.js';
 import { CatalogueScan } from './catalogue.js';
 import { show } from './format.js';
@@ -119,15 +119,26 @@ async function boot() {
       if (!answer.ok) {
         status.textContent = answer.body.error ?? `The server refused the request (${answer.status}).`;
         status.classList.add('error');
+        // The field the server names is marked with its words.
+        if (answer.body.field) form.refuse(answer.body.field, answer.body.error);
         return;
       }
       const result = answer.body;
       const year = result.years[0];
       $('result').hidden = false;
+      const parent = select.value !== '' ? examples[Number(select.value)]?.parent : null;
+      const who = parent ?? 'the orbit typed';
+      $('result-heading').textContent = `Prediction for ${who}, ${year.year}`;
+      $('sky-caption').textContent =
+        `Radiants of ${who} in ${year.year} (α, δ, equinox 2000.0), one per method, coloured by D`;
+      $('orbit-caption').textContent =
+        `Orbits of ${who} and the fitted orbits on the ecliptic (x towards the vernal equinox)`;
       $('result-orbit').textContent = orbitLine(result.orbit, year.year);
       renderResult($('result-arcs'), year);
-      drawSky($('sky-chart'), radiantPoints(year), observed);
-      drawOrbits($('orbit-chart'), orbitsOf(result, year));
+      const points = radiantPoints(year);
+      keepDrawn($('sky-chart'), () => drawSky($('sky-chart'), points, { observed }));
+      const orbits = orbitsOf(result, year);
+      keepDrawn($('orbit-chart'), () => drawOrbits($('orbit-chart'), orbits));
       status.textContent = `Predicted for ${year.year}.`;
       $('result-heading').focus();
     } catch (error) {
@@ -159,7 +170,12 @@ async function boot() {
     filterCount: $('filter-count'),
     download: $('download-csv'),
     table: $('candidates'),
+    pages: $('candidate-pages'),
+    pagePrevious: $('page-previous'),
+    pageNext: $('page-next'),
+    pageText: $('page-text'),
     sky: $('scan-sky-chart'),
+    skyCaption: $('scan-sky-caption'),
   });
 }
 

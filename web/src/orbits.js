@@ -1,11 +1,12 @@
 // The orbits projected on the plane of the ecliptic (J2000.0, x towards the
 // vernal equinox, y 90° along the ecliptic): the parent's orbit, the fitted
 // orbits of the best methods, the Earth's orbit, and the nodes. A part of an
-// orbit south of the ecliptic is dashed.
+// orbit south of the ecliptic is dashed. The legend stands below the plot,
+// never over the curves; the chart is drawn at the width it is shown at.
 import { axisBottom, axisLeft, scaleLinear, select } from 'd3';
 
-const SIZE = 480;
 const MARGIN = { top: 12, right: 12, bottom: 40, left: 46 };
+const LEGEND_ROW = 17;
 const RAD = Math.PI / 180;
 
 // The Earth's mean orbit of J2000.0: semi-major axis [AU], eccentricity and
@@ -83,11 +84,16 @@ export function drawOrbits(container, orbits) {
   }
   extent = Math.min(6, Math.max(1.3, extent * 1.25));
 
+  const available = Math.round(container.clientWidth || 540);
+  const SIZE = Math.max(220, Math.min(480, available - MARGIN.left - MARGIN.right));
   const width = SIZE + MARGIN.left + MARGIN.right;
-  const height = SIZE + MARGIN.top + MARGIN.bottom;
+  const legendRows = orbits.length + 4;
+  const height = SIZE + MARGIN.top + MARGIN.bottom + legendRows * LEGEND_ROW + 8;
   const svg = select(container)
     .append('svg')
     .attr('viewBox', `0 0 ${width} ${height}`)
+    .attr('width', width)
+    .attr('height', height)
     .attr('role', 'img')
     .attr('aria-label', `Orbits on the ecliptic: ${orbits.map((o) => o.label).join(', ')} and the Earth`);
   const x = scaleLinear().domain([-extent, extent]).range([MARGIN.left, MARGIN.left + SIZE]);
@@ -104,7 +110,7 @@ export function drawOrbits(container, orbits) {
   svg.append('rect').attr('class', 'frame').attr('x', x(-extent)).attr('y', y(extent)).attr('width', SIZE).attr('height', SIZE);
   svg.append('g').attr('class', 'axis').attr('transform', `translate(0,${y(-extent)})`).call(axisBottom(x).ticks(6));
   svg.append('g').attr('class', 'axis').attr('transform', `translate(${x(-extent)},0)`).call(axisLeft(y).ticks(6));
-  svg.append('text').attr('class', 'label').attr('x', x(0)).attr('y', height - 6).attr('text-anchor', 'middle').text('x [AU]');
+  svg.append('text').attr('class', 'label').attr('x', x(0)).attr('y', y(-extent) + 34).attr('text-anchor', 'middle').text('x [AU]');
   svg.append('text').attr('class', 'label').attr('transform', `translate(12,${y(0)}) rotate(-90)`).attr('text-anchor', 'middle').text('y [AU]');
 
   const plot = svg.append('g').attr('clip-path', `url(#${clipId})`);
@@ -160,23 +166,26 @@ export function drawOrbits(container, orbits) {
   arrow.append('path').attr('d', `M${x(0) + 10},${y(0)}H${x(0) + 48}l-5,-3m5,3l-5,3`).attr('stroke', '#59626e').attr('fill', 'none');
   arrow.append('text').attr('x', x(0) + 52).attr('y', y(0) + 4).text('γ');
 
-  // The legend, in the upper left corner.
-  const legend = svg.append('g').attr('class', 'legend').attr('transform', `translate(${x(-extent) + 8},${y(extent) + 14})`);
+  // The legend, below the plot.
+  const legend = svg
+    .append('g')
+    .attr('class', 'legend')
+    .attr('transform', `translate(${x(-extent)},${y(-extent) + MARGIN.bottom + 10})`);
   const rows = [
     { label: 'Earth', cls: 'earth-orbit' },
     ...orbits.map((o) => ({ label: o.label, cls: o.kind === 'parent' ? 'parent-orbit' : 'fitted-orbit', colour: o.colour })),
   ];
   rows.forEach((row, k) => {
-    const path = legend.append('path').attr('class', row.cls).attr('d', `M0,${k * 15}h22`);
+    const path = legend.append('path').attr('class', row.cls).attr('d', `M0,${k * LEGEND_ROW}h22`);
     if (row.colour) path.attr('stroke', row.colour);
-    legend.append('text').attr('x', 28).attr('y', k * 15 + 4).text(row.label);
+    legend.append('text').attr('x', 28).attr('y', k * LEGEND_ROW + 4).text(row.label);
   });
   const k = rows.length;
-  legend.append('circle').attr('class', 'node').attr('cx', 6).attr('cy', k * 15).attr('r', 4).attr('fill', '#1b1f24');
-  legend.append('text').attr('x', 28).attr('y', k * 15 + 4).text('ascending node');
-  legend.append('circle').attr('class', 'node').attr('cx', 6).attr('cy', (k + 1) * 15).attr('r', 4).attr('fill', '#ffffff');
-  legend.append('text').attr('x', 28).attr('y', (k + 1) * 15 + 4).text('descending node');
-  legend.append('path').attr('class', 'parent-orbit below').attr('d', `M0,${(k + 2) * 15}h22`);
-  legend.append('text').attr('x', 28).attr('y', (k + 2) * 15 + 4).text('south of the ecliptic');
+  legend.append('circle').attr('class', 'node').attr('cx', 6).attr('cy', k * LEGEND_ROW).attr('r', 4).attr('fill', '#1b1f24');
+  legend.append('text').attr('x', 28).attr('y', k * LEGEND_ROW + 4).text('ascending node');
+  legend.append('circle').attr('class', 'node').attr('cx', 6).attr('cy', (k + 1) * LEGEND_ROW).attr('r', 4).attr('fill', '#ffffff');
+  legend.append('text').attr('x', 28).attr('y', (k + 1) * LEGEND_ROW + 4).text('descending node');
+  legend.append('path').attr('class', 'parent-orbit below').attr('d', `M0,${(k + 2) * LEGEND_ROW}h22`);
+  legend.append('text').attr('x', 28).attr('y', (k + 2) * LEGEND_ROW + 4).text('south of the ecliptic');
   return svg.node();
 }

@@ -10,7 +10,7 @@ export const ARCS = [
 
 const COLUMNS = [
   { key: 'solar_longitude', head: 'L [°]', title: 'solar longitude of the maximum' },
-  { key: 'max_date', head: 'maximum', title: 'date of the maximum (TT)' },
+  { key: 'max_date', head: 'maximum (TT)', title: 'date of the maximum, Terrestrial Time' },
   { key: 'alpha', head: 'α [°]', title: 'right ascension of the radiant, equinox 2000.0' },
   { key: 'delta', head: 'δ [°]', title: 'declination of the radiant, equinox 2000.0' },
   { key: 'vg', head: 'Vg [km/s]', title: 'geocentric speed' },

@@ -6,17 +6,22 @@
 //        [--screenshot build/web/perseids-page.png]
 //
 // Checks: the Perseids example gives the command line's values in the table
-// and one point per applicable method on the sky chart; a refused value shows
-// its range; a catalogue dropped on the page gives the command line's
-// records, its problems and, filtered, its CSV; the page works from the
-// keyboard, fits a phone's width, and asks nothing of any other host.
+// and one point per applicable method on the sky chart, labels that do not
+// overlap and a legend off the curves; a refused value shows its range, a
+// perihelion in ISO 8601 is sent as typed; a catalogue dropped on the page
+// waits for Scan, is scanned with the filters sent to the server, and gives
+// the command line's records a page at a time, its problems (a line holding
+// a quote too) and its CSV; the progress bar is hidden until a scan; the
+// page works from the keyboard, fits a phone's width with text of a
+// readable size, and asks nothing of any other host.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { splitFields } from '../src/csv.js';
+import { csvParse, csvParseRows } from 'd3';
+import { PAGE_ROWS } from '../src/catalogue.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const source = resolve(here, '..', '..');
@@ -79,10 +84,8 @@ function spawnSyncText(file, args, cwd) {
 
 // The Perseids' parent as examples/showers.csv has it.
 function perseids() {
-  const lines = readFileSync(join(source, 'examples', 'showers.csv'), 'utf8').split('\n');
-  const head = splitFields(lines[0]);
-  const row = splitFields(lines.find((l) => l.startsWith('PER,')));
-  const v = (name) => row[head.indexOf(name)];
+  const row = csvParse(readFileSync(join(source, 'examples', 'showers.csv'), 'utf8')).find((r) => r.shower_code === 'PER');
+  const v = (name) => row[name];
   return {
     q: v('q'),
     e: v('e'),
@@ -90,6 +93,7 @@ function perseids() {
     node: v('node'),
     incl: v('i'),
     perihelion: `${v('peri_year')}-${v('peri_month').padStart(2, '0')}-${v('peri_day').padStart(8, '0')}`,
+    parent: v('parent'),
     alpha: Number(v('obs_ra')),
     delta: Number(v('obs_dec')),
   };
@@ -198,6 +202,27 @@ async function main() {
     same(orbits.length, 1 + ['pre', 'post'].filter((a) => year[a].best).length, `orbit chart: the parent and the best fitted orbits (${orbits.join('; ')})`);
     check((await page.$$eval('#orbit-chart .earth-orbit', (p) => p.length)) >= 1, 'orbit chart: the Earth\u2019s orbit');
     check((await page.$$eval('#orbit-chart g.parent circle.node', (c) => c.length)) >= 1, 'orbit chart: the parent\u2019s nodes');
+    for (const id of ['#sky-caption', '#orbit-caption', '#result-heading']) {
+      const words = await page.textContent(id);
+      check(words.includes(per.parent), `${id} names the parent: ${words}`);
+    }
+    same(await page.$$eval('table.methods thead th', (t) => t.filter((x) => x.textContent.startsWith('maximum')).map((x) => x.textContent)),
+      ['maximum (TT)', 'maximum (TT)'], 'the maximum is said to be in TT');
+    // Every radiant's label shown, each once (those of one spot together),
+    // and no two labels overlap.
+    const labels = await page.$$eval('#sky-chart text.point-label', (t) => t.map((x) => {
+      const b = x.getBoundingClientRect();
+      return { text: x.textContent, x: b.x, y: b.y, w: b.width, h: b.height };
+    }));
+    const labelled = labels.flatMap((l) => l.text.split(' ')).sort();
+    same(labelled, (await page.$$eval('#sky-chart path.radiant', (p) => p.map((x) => x.dataset.label))).sort(),
+      `sky chart: every radiant labelled once (${labels.map((l) => l.text).join('; ')})`);
+    const overlap = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    check(labels.every((a, k) => labels.every((b, j) => j <= k || !overlap(a, b))), 'sky chart: no two labels overlap');
+    // The orbit chart's legend is off the plot.
+    const [frame, legendBox] = await page.$$eval('#orbit-chart svg > rect.frame, #orbit-chart svg > g.legend:last-of-type', (e) =>
+      e.map((x) => { const b = x.getBoundingClientRect(); return { x: b.x, y: b.y, w: b.width, h: b.height }; }));
+    check(!overlap(frame, legendBox), `orbit chart: the legend is off the plot (${JSON.stringify(legendBox)})`);
     // The approach, with the numbers of predict's text.
     for (const [arcKey, arcTitle] of [['pre', 'pre-perihelion arc'], ['post', 'post-perihelion arc']]) {
       const words = await page.textContent(`section.arc[data-arc="${arcKey}"] .approach`);
@@ -218,62 +243,131 @@ async function main() {
     // --- A refused value shows its range. ---
     const ranges = JSON.parse(await (await page.request.get(`${url}api/ranges`)).text()).fields;
     const range = (field) => ranges.find((r) => r.field === field).range;
-    for (const [field, typed, words] of [
-      ['q', '12', 'refused'],
-      ['q', 'abc', 'not a number'],
-      ['e', '10', 'refused'],
-      ['perihelion_month', '13', 'refused'],
-      ['perihelion_day', '32', 'refused'],
-      ['year', '2026.5', 'not a whole number'],
-      ['year', '10000', 'refused'],
+    const dateHint = 'YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss, in TT';
+    for (const [field, typed, expected] of [
+      ['q', '12', `refused: ${range('q')}`],
+      ['q', 'abc', `not a number: ${range('q')}`],
+      ['e', '10', `refused: ${range('e')}`],
+      ['perihelion', '1992-13-11.5', `month refused: ${range('perihelion_month')}`],
+      ['perihelion', '1992-12-32', `day refused: ${range('perihelion_day')}`],
+      ['perihelion', '10000-12-11T23:59:41', `year refused: ${range('perihelion_year')}`],
+      ['perihelion', '1992/12/11', `not a date: ${dateHint}`],
+      ['year', '2026.5', `not a whole number: ${range('year')}`],
+      ['year', '10000', `refused: ${range('year')}`],
     ]) {
       await page.fill(`#field-${field}`, typed);
       const message = await page.textContent(`#field-${field}-range`);
       const invalid = await page.getAttribute(`#field-${field}`, 'aria-invalid');
-      check(message === `${words}: ${range(field)}` && invalid === 'true', `${field} ${typed}: "${message}"`);
+      check(message === expected && invalid === 'true', `${field} ${typed}: "${message}"`);
     }
+    same(await page.textContent('#field-perihelion-hint'), dateHint, 'the perihelion field says which forms it takes');
+    // A perihelion in ISO 8601 is taken and sent as typed.
+    for (const [field, value] of [['year', '2026'], ['perihelion', '1992-12-11T23:59:41']]) await page.fill(`#field-${field}`, value);
+    check((await page.getAttribute('#field-perihelion', 'aria-invalid')) === null, 'a perihelion in ISO 8601 is not refused by the page');
     await page.fill('#field-q', '0.95951616');
     check((await page.textContent('#field-q-range')) === '' && (await page.getAttribute('#field-q', 'aria-invalid')) === null,
       'a value in range clears its mark');
+    await page.fill('#field-e', '0.96322576');
+    // (The request is answered here: this test is of what the page sends.)
+    let sent = null;
+    await page.route('**/api/predict', (r) => {
+      sent = JSON.parse(r.request().postData());
+      return r.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(cli) });
+    });
+    await page.click('#predict-button');
+    await page.waitForFunction(() => !document.getElementById('predict-button').disabled);
+    await page.unroute('**/api/predict');
+    same(sent?.perihelion, '1992-12-11T23:59:41', 'the ISO 8601 perihelion is sent unchanged');
+    await page.fill('#field-e', '10');
     await page.click('#predict-button');
     check((await page.evaluate(() => document.activeElement.id)) === 'field-e', 'sending with a refused value puts the focus on it');
 
     // --- A catalogue dropped on the page: the command line's records. ---
+    // The progress bar is not shown before a scan.
+    check(await page.$eval('#scan-progress', (p) => p.hidden && getComputedStyle(p).display === 'none'),
+      'no progress bar before a scan');
     const comets = readFileSync(join(source, 'tests', 'data', 'ELEMENTS.COMET'), 'utf8').split('\n');
-    const sample = [...comets.slice(0, 60), comets[243], '  9P/Broken line                               50000  0.5xx'.padEnd(120, ' '), ...comets.slice(180, 200)].join('\n') + '\n';
+    // Among the lines, one that cannot be read holding an odd number of
+    // quotes, which the report quotes.
+    const quoted = '  8P/Odd "quote                               50000  0.9"51616 0.96322576 113.45382 152.98217 139.38119 19921211.99978 JPL 1';
+    const sample = [...comets.slice(0, 60), comets[243], '  9P/Broken line                               50000  0.5xx'.padEnd(120, ' '), quoted, ...comets.slice(180, 200)].join('\n') + '\n';
     const name = 'comets-sample.txt';
     writeFileSync(join(work, name), sample);
     const all = spawnSyncText(program, ['scan', name, '--year', '2026'], work);
     const filtered = spawnSyncText(program, ['scan', name, '--year', '2026', '--max-d', '0.3', '--max-dist', '0.2'], work);
+    check(all.err.includes('"0.9"51616"'), 'the command line reports the line with its quotes');
+    const scans = [];
+    page.on('request', (r) => {
+      if (new URL(r.url()).pathname === '/api/scan') scans.push(new URL(r.url()).searchParams);
+    });
     await page.evaluate(([content, fileName]) => {
       const dt = new DataTransfer();
       dt.items.add(new File([content], fileName, { type: 'text/plain' }));
       document.getElementById('drop-zone').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
     }, [sample, name]);
-    await page.waitForFunction(() => document.getElementById('scan-cancel').hidden && document.getElementById('scan-status').textContent.startsWith('shower scan:'));
-    const expectedRecords = all.out.split('\n').length - 2;
-    check((await page.getAttribute('#scan-bar', 'value')) === (await page.getAttribute('#scan-bar', 'max')), 'the progress bar is full at the end');
-    const closing = all.err.trim().split('\n').pop();
-    same(await page.textContent('#scan-status'), closing, 'the scan\u2019s closing line is the command line\u2019s');
-    same((await page.textContent('#scan-problems-text')).split('\n'), all.err.trim().split('\n').slice(0, -1), 'the lines not taken, as scan reports them');
+    await page.waitForTimeout(300);
+    check(scans.length === 0 && (await page.textContent('#scan-status')).startsWith('Press Scan'),
+      `a dropped file waits for Scan: "${await page.textContent('#scan-status')}"`);
+    const scanned = async () => {
+      await page.click('#scan-button');
+      await page.waitForFunction(() => document.getElementById('scan-cancel').hidden && document.getElementById('scan-status').textContent.startsWith('shower scan:'));
+    };
     const download = async () => {
       const [file] = await Promise.all([page.waitForEvent('download'), page.click('#download-csv')]);
       return readFileSync(await file.path(), 'utf8');
     };
+    // Every record: no filters.
+    await page.fill('#scan-from', '2026');
     await page.fill('#filter-d', '');
     await page.fill('#filter-dist', '');
-    const rows = await page.$$eval('#candidates tbody tr', (r) => r.length);
-    check(rows === expectedRecords, `every record in the table without filters (${rows} of ${expectedRecords})`);
+    await scanned();
+    same([scans.length, scans[0]?.get('year'), scans[0]?.has('max_d'), scans[0]?.has('max_dist')], [1, '2026', false, false],
+      'Scan sends the year and no filter when none is given');
+    const expectedRecords = all.out.split('\n').length - 2;
+    check((await page.getAttribute('#scan-bar', 'value')) === (await page.getAttribute('#scan-bar', 'max')), 'the progress bar is full at the end');
+    const closing = all.err.trim().split('\n').pop();
+    same(await page.textContent('#scan-status'), closing, 'the scan\u2019s closing line is the command line\u2019s');
+    same((await page.textContent('#scan-problems-text')).split('\n'), all.err.trim().split('\n').slice(0, -1),
+      'the lines not taken, as scan reports them (one holding quotes too)');
     check((await download()) === all.out, 'the download without filters is scan\u2019s CSV, byte for byte');
-    const names = await page.$$eval('#candidates tbody tr td:first-child', (t) => t.map((x) => x.textContent));
-    same(names, all.out.trim().split('\n').slice(1).map((l) => splitFields(l)[0]), 'the table in the order of the scan');
+    // A page at a time, in the order of the scan.
+    const names = [];
+    let pages = 0;
+    for (;;) {
+      const shown = await page.$$eval('#candidates tbody tr td:first-child', (t) => t.map((x) => x.textContent));
+      check(shown.length <= PAGE_ROWS, `page ${pages + 1}: ${shown.length} rows, at most ${PAGE_ROWS}`);
+      names.push(...shown);
+      pages++;
+      if (await page.$eval('#page-next', (b) => b.disabled)) break;
+      await page.click('#page-next');
+    }
+    check(pages === Math.ceil(expectedRecords / PAGE_ROWS) && pages > 1, `${pages} pages of ${PAGE_ROWS} rows`);
+    same(names, csvParseRows(all.out).slice(1).map((f) => f[0]), 'the pages hold every record in the order of the scan');
+    const headers = await page.$$eval('#candidates thead th', (t) => t.map((x) => x.textContent));
+    check(headers.includes('maximum (TT)'), 'the candidates\u2019 maximum is said to be in TT');
+    // One point per object on the sky chart, the smallest D at the yellow
+    // end of the colours.
+    const objects = new Set(csvParseRows(all.out).slice(1).filter((f) => f[5] !== '').map((f) => f[0]));
+    const points = await page.$$eval('#scan-sky-chart path.radiant', (p) => p.map((x) => x.dataset.label));
+    same(points.sort(), [...objects].sort(), `one radiant per object on the sky chart (${points.length})`);
+    // Filtered by the server: the filters go with the scan.
     await page.fill('#filter-d', '0.3');
     await page.fill('#filter-dist', '0.2');
-    const kept = await page.$$eval('#candidates tbody tr', (r) => r.length);
-    check(kept === filtered.out.split('\n').length - 2, `filtered by D and minimum distance: ${kept} records as scan --max-d 0.3 --max-dist 0.2`);
+    await scanned();
+    const last = scans[scans.length - 1];
+    same([last.get('max_d'), last.get('max_dist')], ['0.3', '0.2'], 'the filters are sent to the server');
+    const kept = (await page.textContent('#filter-count')).match(/^([\d,]+) records/)?.[1];
+    same(kept, (filtered.out.split('\n').length - 2).toLocaleString('en'), 'filtered as scan --max-d 0.3 --max-dist 0.2');
     check((await download()) === filtered.out, 'the filtered download is scan --max-d 0.3 --max-dist 0.2, byte for byte');
-    const points = await page.$$eval('#scan-sky-chart path.radiant', (p) => p.length);
-    check(points === kept, `the candidates\u2019 radiants on the sky chart (${points})`);
+    const colours = await page.$$eval('#scan-sky-chart g.legend rect', (r) => [r[0].getAttribute('fill'), r[r.length - 1].getAttribute('fill')]);
+    // viridis runs from #440154 (dark purple) to #fde725 (yellow); D = 0 is its yellow end.
+    same(colours, ['#fde725', '#440154'], 'D from yellow (0) to dark purple');
+    const legendTop = await page.$$eval('#scan-sky-chart g.legend > text', (t) => t.map((x) => x.textContent));
+    check(legendTop.includes('0.3'), `the colours of D span the filter, 0 to 0.3 (${legendTop.join(' ')})`);
+    const named = await page.$$eval('#scan-sky-chart text.point-label', (t) => t.map((x) => x.textContent));
+    const smallest = csvParseRows(filtered.out).slice(1).filter((f) => f[5] !== '').sort((a, b) => Number(a[4]) - Number(b[4]));
+    const firstNames = [...new Set(smallest.map((f) => f[0]))].slice(0, 5);
+    same(named.flatMap((t) => t.split(' ')).sort(), firstNames.flatMap((t) => t.split(' ')).sort(), 'the objects of the smallest D are named on the chart');
     // Sorting by D, from the keyboard.
     await page.focus('#candidates thead th:nth-child(5) button');
     await page.keyboard.press('Enter');
@@ -288,8 +382,8 @@ async function main() {
     const chooser = choosers[0];
     check(Boolean(chooser), 'Enter on the drop zone opens the file chooser');
     await chooser.setFiles(join(work, name));
-    await page.waitForFunction(() => document.getElementById('scan-cancel').hidden && document.getElementById('scan-status').textContent.startsWith('shower scan:'));
-    check(true, 'a chosen file is scanned as a dropped one');
+    await scanned();
+    same(await page.textContent('#scan-status'), filtered.err.trim().split('\n').pop(), 'a chosen file is scanned as a dropped one');
 
     // --- A phone's width: nothing wider than the screen but the tables' own scrolling. ---
     const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
@@ -305,6 +399,14 @@ async function main() {
     await small.waitForSelector('#result:not([hidden]) table.methods');
     const width = await small.evaluate(() => document.documentElement.scrollWidth);
     check(width <= 390, `the page fits a phone's width (${width} px)`);
+    // The sky chart's text on the screen, in CSS pixels.
+    const fonts = await small.$$eval('#sky-chart svg text', (t) => t.map((x) => {
+      const svg = x.ownerSVGElement;
+      const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+      return parseFloat(getComputedStyle(x).fontSize) * scale;
+    }));
+    const smallestFont = Math.min(...fonts);
+    check(fonts.length > 0 && smallestFont >= 11, `the sky chart's text on a phone is at least 11 px (${smallestFont.toFixed(1)} px)`);
     await phone.close();
 
     same(foreign, [], 'no request to any other host');

@@ -1,0 +1,41 @@
+// The records of a scan as `shower scan` writes them in CSV: the fields in
+// their order, numbers in the program's shortest form (the shortest digits
+// that read back as the same double; fixed notation for a decimal exponent
+// from -4 to 15, otherwise d.ddde±XX), text quoted where CSV needs it (by
+// d3-dsv's formatter).
+import { csvFormatRows } from 'd3';
+
+export const FIELDS = ['name', 'year', 'arc', 'method', 'd', 'alpha', 'delta', 'vg', 'vh', 'solar_longitude',
+  'max_jd', 'max_date', 'q', 'e', 'peri', 'node', 'incl', 'min_dist', 'dist', 'dt', 'status'];
+
+// A double as the records write it: the same digits as JavaScript's own
+// shortest form, laid out as the program lays them out.
+export function recordNumber(x) {
+  if (Object.is(x, -0)) return '-0';
+  const [mantissa, exp] = x.toExponential().split('e');
+  const exponent = Number(exp);
+  const negative = mantissa.startsWith('-');
+  const digits = mantissa.replace('-', '').replace('.', '');
+  const sign = negative ? '-' : '';
+  if (exponent < -4 || exponent >= 16) {
+    const e = `${exponent < 0 ? '-' : '+'}${String(Math.abs(exponent)).padStart(2, '0')}`;
+    return `${sign}${digits[0]}${digits.length > 1 ? `.${digits.slice(1)}` : ''}e${e}`;
+  }
+  if (exponent < 0) return `${sign}0.${'0'.repeat(-exponent - 1)}${digits}`;
+  const whole = digits.slice(0, exponent + 1).padEnd(exponent + 1, '0');
+  const fraction = digits.slice(exponent + 1);
+  return `${sign}${whole}${fraction ? `.${fraction}` : ''}`;
+}
+
+function field(value) {
+  if (value === null || value === undefined) return '';
+  if (typeof value === 'number') return recordNumber(value);
+  return String(value);
+}
+
+// The records (objects of the JSON Lines) as CSV with its header line, each
+// line ended by a newline.
+export function recordsCsv(records) {
+  const rows = [FIELDS, ...records.map((r) => FIELDS.map((f) => field(r[f])))];
+  return `${csvFormatRows(rows)}\n`;
+}
