@@ -116,6 +116,9 @@ py::dict to_dict(const Columns& c) {
   return d;
 }
 
+// The most threads a scan takes, as the command line's --jobs accepts them.
+constexpr int scan_jobs_limit = 4096;
+
 // How often a scan looks for an interrupt (Ctrl-C) and reports progress.
 constexpr auto CHECK_INTERVAL = std::chrono::milliseconds(200);
 
@@ -224,6 +227,7 @@ void bind_scan(py::module_& m) {
         py::arg("last_year"), py::arg("jobs"), py::arg("all_methods"), py::arg("max_d"),
         py::arg("max_dist"), py::arg("progress"),
         "The records of a scan as columns (see shower.scan).");
+  m.attr("max_scan_jobs") = scan_jobs_limit;
   m.def("csv_header", &csv_header, "The header line of the command line's CSV.");
   m.def("format_max_date", &format_max_date, py::arg("date"),
         "A date as the records write it: YYYY-MM-DD.dd, the day rounded to hundredths.");

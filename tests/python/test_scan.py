@@ -118,18 +118,54 @@ def test_forms_of_the_orbits_and_the_years():
     assert empty["d"].dtype == np.float64 and empty["year"].dtype == np.int64
 
 
-@pytest.mark.parametrize("orbits, years, jobs, error", [
-    ([shower.ParentOrbit(**SWIFT_TUTTLE)], [2026, 2028], None, ValueError),
-    ([shower.ParentOrbit(**SWIFT_TUTTLE)], [], None, ValueError),
-    ([shower.ParentOrbit(**SWIFT_TUTTLE)], 2026, 0, ValueError),
-    ([shower.ParentOrbit(**SWIFT_TUTTLE)], 10000, None, shower.InputError),
-    ([(1, 2)], 2026, None, TypeError),
+@pytest.mark.parametrize("orbits, years, options, error, field", [
+    ([shower.ParentOrbit(**SWIFT_TUTTLE)], [2026, 2028], {}, ValueError, "years"),
+    ([shower.ParentOrbit(**SWIFT_TUTTLE)], [], {}, ValueError, "years"),
+    ([shower.ParentOrbit(**SWIFT_TUTTLE)], 10000, {}, shower.InputError, "year"),
+    ([(1, 2)], 2026, {}, TypeError, "orbits"),
+    # Threads: a whole number from 1 to the command line's limit.
+    ([], 2026, dict(jobs=0), ValueError, "jobs"),
+    ([], 2026, dict(jobs=-3), ValueError, "jobs"),
+    ([], 2026, dict(jobs=shower.MAX_SCAN_JOBS + 1), ValueError, "jobs"),
+    ([], 2026, dict(jobs=100000), ValueError, "jobs"),
+    ([], 2026, dict(jobs=1.5), TypeError, "jobs"),
+    ([], 2026, dict(jobs=2.0), TypeError, "jobs"),
+    ([], 2026, dict(jobs=True), TypeError, "jobs"),
+    ([], 2026, dict(jobs="2"), TypeError, "jobs"),
+    # Limits: a number from 0 up; NaN keeps nothing and no record would say
+    # why, a negative limit (-0.0 among them) is a slip of the sign.
+    ([], 2026, dict(max_d=math.nan), ValueError, "max_d"),
+    ([], 2026, dict(max_d=-0.1), ValueError, "max_d"),
+    ([], 2026, dict(max_d=-0.0), ValueError, "max_d"),
+    ([], 2026, dict(max_d=-math.inf), ValueError, "max_d"),
+    ([], 2026, dict(max_d="0.1"), TypeError, "max_d"),
+    ([], 2026, dict(max_dist=math.nan), ValueError, "max_dist"),
+    ([], 2026, dict(max_dist=-0.0), ValueError, "max_dist"),
+    ([], 2026, dict(max_dist=-1e-300), ValueError, "max_dist"),
+    ([], 2026, dict(max_dist=True), TypeError, "max_dist"),
 ])
-def test_input_a_scan_refuses(orbits, years, jobs, error):
+def test_input_a_scan_refuses(orbits, years, options, error, field):
     with pytest.raises(error) as refused:
-        shower.scan(orbits, years, jobs=jobs)
+        shower.scan(orbits, years, **options)
     if error is shower.InputError:
-        assert refused.value.field == "year"
+        assert refused.value.field == field
+    else:
+        assert str(refused.value).startswith(f"{field}: ")
+
+
+@pytest.mark.parametrize("options", [
+    dict(jobs=1), dict(jobs=shower.MAX_SCAN_JOBS), dict(jobs=np.int64(3)),
+    dict(max_d=0.0), dict(max_d=math.inf), dict(max_d=np.float64(0.5)), dict(max_dist=0),
+])
+def test_a_scan_takes_the_limits_of_the_command_line(options):
+    orbits = [shower.ParentOrbit(**SWIFT_TUTTLE)]
+    frame = shower.scan(orbits, 2026, **options)
+    kept = shower.scan(orbits, 2026)
+    if "max_d" in options:
+        kept = kept[kept["d"] <= float(options["max_d"])]
+    if "max_dist" in options:
+        kept = kept[kept["min_dist"] <= float(options["max_dist"])]
+    assert frame.to_csv(index=False) == kept.to_csv(index=False)
 
 
 def test_catalogue_formats_and_problems(catalogue):
