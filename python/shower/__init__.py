@@ -75,18 +75,23 @@ def read_catalogue(source):
     shower.Catalogue: a sequence of CatalogueEntry (name, orbit, line), with
     .problems, the lines not taken (unreadable, or outside the accepted
     ranges), and .format. Lines not taken are also reported in one warning.
+    Text taken from the file (names, reasons, the file's name) is str with
+    any byte that is not UTF-8 as a surrogate escape, as Python names files
+    ("Caf\\udce9" for the Latin-1 "Café"): name.encode("utf-8",
+    "surrogateescape") gives the bytes back.
     """
     if hasattr(source, "read"):
         text = source.read()
         if isinstance(text, str):
             text = text.encode("utf-8", "surrogateescape")
         name = getattr(source, "name", "<stream>")
-        catalogue = _core.read_catalogue_text(text, str(name))
+        catalogue = _core.read_catalogue_text(text, name if isinstance(name, (str, bytes))
+                                              else str(name))
     else:
         path = _os.fspath(source)
         with open(path, "rb"):  # FileNotFoundError, PermissionError, ... as Python raises them
             pass
-        catalogue = _core.read_catalogue_file(path)
+        catalogue = _core.read_catalogue_file(_os.fsencode(path))
     if catalogue.problems:
         first = catalogue.problems[0]
         _warnings.warn(f"{len(catalogue.problems)} line(s) of {first.file} not taken, the first: "

@@ -89,14 +89,7 @@ py::array_t<T> to_array(const std::vector<T>& v) {
 
 py::list to_list(const std::vector<std::string>& v) {
   py::list l(v.size());
-  for (size_t k = 0; k < v.size(); ++k) {
-    // Names may come from files in any encoding: bytes that are not UTF-8
-    // are kept as surrogate escapes rather than refused.
-    PyObject* s = PyUnicode_DecodeUTF8(v[k].data(), static_cast<py::ssize_t>(v[k].size()),
-                                       "surrogateescape");
-    if (!s) throw py::error_already_set();
-    l[k] = py::reinterpret_steal<py::object>(s);
-  }
+  for (size_t k = 0; k < v.size(); ++k) l[k] = catalogue_text(v[k]);
   return l;
 }
 
@@ -159,26 +152,32 @@ py::dict scan_columns(const std::vector<CatalogueEntry>& entries, int first_year
 
 void bind_scan(py::module_& m) {
   py::class_<CatalogueEntry>(m, "CatalogueEntry", "One object of a catalogue: name, orbit, line.")
-      .def(py::init([](std::string name, const ParentOrbit& orbit, int line) {
-             return CatalogueEntry{std::move(name), orbit, line};
+      .def(py::init([](const py::object& name, const ParentOrbit& orbit, int line) {
+             return CatalogueEntry{catalogue_bytes(name), orbit, line};
            }),
            py::arg("name"), py::arg("orbit"), py::arg("line") = 0)
-      .def_readonly("name", &CatalogueEntry::name)
-      .def_readonly("orbit", &CatalogueEntry::orbit)
+      .def_property_readonly(
+          "name", [](const CatalogueEntry& e) { return catalogue_text(e.name); },
+          "the object's name as the catalogue writes it")
+      .def_readonly("orbit", &CatalogueEntry::orbit, "the parent orbit")
       .def_readonly("line", &CatalogueEntry::line, "line number in its file, from 1 (0: none)")
       .def(py::pickle(
-          [](const CatalogueEntry& e) { return py::make_tuple(e.name, e.orbit, e.line); },
+          [](const CatalogueEntry& e) { return py::make_tuple(catalogue_text(e.name), e.orbit, e.line); },
           [](const py::tuple& s) {
-            return CatalogueEntry{s[0].cast<std::string>(), s[1].cast<ParentOrbit>(),
-                                  s[2].cast<int>()};
+            if (s.size() != 3) throw py::value_error("shower.CatalogueEntry: state of 3 values expected");
+            return CatalogueEntry{catalogue_bytes(s[0]), s[1].cast<ParentOrbit>(), s[2].cast<int>()};
           }));
 
   py::class_<CatalogueProblem>(m, "CatalogueProblem",
                                "A line not taken: unreadable, or read with elements outside the "
                                "accepted ranges.")
-      .def_readonly("file", &CatalogueProblem::file)
-      .def_readonly("line", &CatalogueProblem::line)
-      .def_readonly("reason", &CatalogueProblem::reason)
+      .def_property_readonly(
+          "file", [](const CatalogueProblem& p) { return catalogue_text(p.file); },
+          "the file as it was named to the reader")
+      .def_readonly("line", &CatalogueProblem::line, "line number in the file, from 1")
+      .def_property_readonly(
+          "reason", [](const CatalogueProblem& p) { return catalogue_text(p.reason); },
+          "why the line was not taken")
       .def_readonly("unreadable", &CatalogueProblem::unreadable,
                     "True: the line could not be read; False: read, but outside the ranges");
 
@@ -209,19 +208,21 @@ void bind_scan(py::module_& m) {
 
   m.def(
       "read_catalogue_file",
-      [](const std::string& path) {
+      [](const py::object& path) {
+        const std::string file = catalogue_bytes(path);
         const py::gil_scoped_release unlocked;
-        return read_catalogue_file(path);
+        return read_catalogue_file(file);
       },
-      py::arg("path"));
+      py::arg("path"), "The catalogue of a file named by its bytes (os.fsencode) or a str.");
   m.def(
       "read_catalogue_text",
-      [](const py::bytes& text, const std::string& file) {
+      [](const py::bytes& text, const py::object& file) {
         std::istringstream in(static_cast<std::string>(text));
+        const std::string name = catalogue_bytes(file);
         const py::gil_scoped_release unlocked;
-        return read_catalogue(in, file);
+        return read_catalogue(in, name);
       },
-      py::arg("text"), py::arg("file"));
+      py::arg("text"), py::arg("file"), "The catalogue of the bytes of a file, named file.");
 
   m.def("scan_columns", &scan_columns, py::arg("entries"), py::arg("first_year"),
         py::arg("last_year"), py::arg("jobs"), py::arg("all_methods"), py::arg("max_d"),

@@ -4,7 +4,9 @@ scan's release of the interpreter's lock."""
 
 import csv
 import io
+import pickle
 import math
+import os
 import threading
 import time
 import warnings
@@ -231,3 +233,33 @@ def test_a_scan_releases_the_interpreters_lock(catalogue):
     assert times["end"] - times["start"] > 0.4, "too few objects to tell"
     during = [t for t in wakes if times["start"] <= t <= times["end"]]
     assert max(np.diff([times["start"]] + during + [times["end"]])) < 0.15
+
+
+def test_text_of_a_catalogue_that_is_not_utf8_is_kept_as_surrogate_escapes(tmp_path):
+    """A catalogue written in Latin-1 (é is the byte E9, not UTF-8), in a file
+    whose name holds the same byte: every str taken from it, in the entries,
+    the problems and the scan's frame alike, keeps the byte as a surrogate
+    escape (U+DCE9), as Python names such files, and goes back to its bytes."""
+    data = ("name,q,e,peri,node,incl,tp\n"
+            "Caf\xe9,0.95951616,0.96322576,152.98217,139.38119,113.45382,2448968.49978\n"
+            "Ren\xe9e,0.9,\xe9,1,2,3,2451545.0\n").encode("latin-1")
+    path = tmp_path / os.fsdecode(b"comets-\xe9.csv")
+    path.write_bytes(data)
+    name = "Caf\udce9"
+    for source in (path, str(path), io.BytesIO(data)):
+        with pytest.warns(UserWarning, match="1 line"):
+            read = shower.read_catalogue(source)
+        (entry,) = read.entries
+        assert entry.name == name and read[0].name == name
+        assert entry.name.encode("utf-8", "surrogateescape") == b"Caf\xe9"
+        (problem,) = read.problems
+        assert problem.line == 3 and problem.unreadable
+        assert isinstance(problem.reason, str)
+        assert problem.file == ("<stream>" if isinstance(source, io.BytesIO) else str(path))
+        assert shower.scan(read, 2026)["name"].tolist() == [name, name]
+        again = pickle.loads(pickle.dumps(entry))
+        assert again.name == name and again.orbit == entry.orbit
+    # An entry made in Python with such a name scans under the same name.
+    made = shower.CatalogueEntry(name, entry.orbit)
+    assert made.name == name
+    assert shower.scan([made], 2026)["name"].tolist() == [name, name]
