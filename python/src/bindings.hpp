@@ -3,6 +3,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstddef>
 #include <string>
 
 namespace shower::python {
@@ -34,4 +35,46 @@ inline std::string catalogue_bytes(pybind11::handle text) {
   return pybind11::reinterpret_steal<pybind11::bytes>(b);
 }
 
+// A pickled state: a tuple of n values (ValueError otherwise), each of the
+// type its class holds (TypeError otherwise).
+inline void check_state(const pybind11::tuple& state, size_t n, const char* cls) {
+  if (state.size() != n) {
+    throw pybind11::value_error(std::string("shower.") + cls + ": a state of " + std::to_string(n) +
+                                " values expected, got " + std::to_string(state.size()));
+  }
+}
+
+template <typename T>
+T state_value(const pybind11::tuple& state, size_t k, const char* cls) {
+  try {
+    return state[k].cast<T>();
+  } catch (const pybind11::cast_error&) {
+    throw pybind11::type_error(std::string("shower.") + cls + ": value " + std::to_string(k) +
+                               " of the state is " + Py_TYPE(state[k].ptr())->tp_name);
+  }
+}
+
+// A Python object taken as it is, checked by the function that takes it, and
+// shown in signatures (help(), the stubs) as the types it accepts (Name::name).
+template <typename Name>
+struct AnyOf {
+  pybind11::object value;
+};
+
 }  // namespace shower::python
+
+namespace pybind11::detail {
+
+template <typename Name>
+struct type_caster<shower::python::AnyOf<Name>> {
+  PYBIND11_TYPE_CASTER(shower::python::AnyOf<Name>, Name::name);
+  bool load(handle source, bool) {
+    value.value = reinterpret_borrow<object>(source);
+    return true;
+  }
+  static handle cast(const shower::python::AnyOf<Name>& v, return_value_policy, handle) {
+    return v.value.inc_ref();
+  }
+};
+
+}  // namespace pybind11::detail

@@ -263,3 +263,20 @@ def test_text_of_a_catalogue_that_is_not_utf8_is_kept_as_surrogate_escapes(tmp_p
     made = shower.CatalogueEntry(name, entry.orbit)
     assert made.name == name
     assert shower.scan([made], 2026)["name"].tolist() == [name, name]
+
+
+def test_a_time_since_the_nearest_point_beyond_the_asymptote_is_nan(program, tmp_path):
+    """A hyperbola of tiny perihelion distance: its post-perihelion arc comes
+    nearest to the Earth's orbit at a true anomaly beyond its asymptote, where
+    the body never is, so that the arc has no dt (NaN; empty in the CSV),
+    while the pre-perihelion arc has one."""
+    orbit = shower.ParentOrbit(1e-6, 5.0, 181.0, 0.0, 0.0, perihelion=2461100.5)
+    frame = shower.scan({"tiny q": orbit}, 2026)
+    path = tmp_path / "tiny.csv"
+    path.write_text("name,q,e,peri,node,incl,tp\ntiny q,1e-6,5,181,0,0,2461100.5\n")
+    assert_frame_is_csv(frame, run_program(program, "scan", str(path), "--year", "2026"))
+    assert frame["arc"].tolist() == ["pre", "post"]
+    dt = frame["dt"].tolist()
+    assert not math.isnan(dt[0]) and math.isnan(dt[1])
+    assert not frame["min_dist"].isna().any()
+    assert shower.predict(orbit, 2026).post_perihelion.approach.dt is None
