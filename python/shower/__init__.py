@@ -58,6 +58,12 @@ __all__ = [
 
 _result.install()
 
+
+def __dir__():
+    # The package's own names: not the modules it uses, nor its helpers.
+    return sorted(set(__all__) | {"__version__", "__doc__"}
+                  | {name for name in ("dask", "plot") if name in globals()})
+
 # The most threads a scan takes, as the command line's --jobs.
 MAX_SCAN_JOBS = _core.max_scan_jobs
 

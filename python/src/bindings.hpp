@@ -61,6 +61,25 @@ struct AnyOf {
   pybind11::object value;
 };
 
+// The names of such objects in signatures.
+struct AnyName {
+  static constexpr auto name = pybind11::detail::const_name("object");
+};
+struct BoolName {
+  static constexpr auto name = pybind11::detail::const_name("bool");
+};
+struct TextName {
+  static constexpr auto name = pybind11::detail::const_name("str | bytes");
+};
+
+// The result of __eq__: a bool, or NotImplemented for an object of another
+// type (Python then asks the other object, and finally compares identity).
+template <typename T>
+AnyOf<BoolName> equal_if(const pybind11::object& other, bool (*same)(const T&, const T&), const T& self) {
+  if (!pybind11::isinstance<T>(other)) return {pybind11::reinterpret_borrow<pybind11::object>(Py_NotImplemented)};
+  return {pybind11::bool_(same(self, other.cast<const T&>()))};
+}
+
 }  // namespace shower::python
 
 namespace pybind11::detail {

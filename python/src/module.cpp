@@ -163,10 +163,13 @@ void bind_orbit(py::module_& m) {
       .def_readonly("day", &CalendarDate::day, "day of the month with its fraction")
       .def(
           "__eq__",
-          [](const CalendarDate& a, const py::object& other) -> py::object {
-            if (!py::isinstance<CalendarDate>(other)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-            const auto& b = other.cast<const CalendarDate&>();
-            return py::bool_(a.year == b.year && a.month == b.month && a.day == b.day);
+          [](const CalendarDate& a, const AnyOf<AnyName>& other) {
+            return equal_if<CalendarDate>(
+                other.value,
+                [](const CalendarDate& x, const CalendarDate& y) {
+                  return x.year == y.year && x.month == y.month && x.day == y.day;
+                },
+                a);
           },
           py::arg("other"))
       .def("__hash__",
@@ -216,14 +219,17 @@ the first one refused.)")
           "time of perihelion passage as a calendar date (TT)")
       .def(
           "__eq__",
-          [](const ParentOrbit& a, const py::object& other) -> py::object {
-            if (!py::isinstance<ParentOrbit>(other)) return py::reinterpret_borrow<py::object>(Py_NotImplemented);
-            const auto& b = other.cast<const ParentOrbit&>();
-            return py::bool_(a.perihelion_distance == b.perihelion_distance &&
-                             a.eccentricity == b.eccentricity &&
-                             a.argument_of_perihelion == b.argument_of_perihelion &&
-                             a.ascending_node == b.ascending_node && a.inclination == b.inclination &&
-                             a.perihelion_time == b.perihelion_time);
+          [](const ParentOrbit& a, const AnyOf<AnyName>& other) {
+            return equal_if<ParentOrbit>(
+                other.value,
+                [](const ParentOrbit& x, const ParentOrbit& y) {
+                  return x.perihelion_distance == y.perihelion_distance &&
+                         x.eccentricity == y.eccentricity &&
+                         x.argument_of_perihelion == y.argument_of_perihelion &&
+                         x.ascending_node == y.ascending_node && x.inclination == y.inclination &&
+                         x.perihelion_time == y.perihelion_time;
+                },
+                a);
           },
           py::arg("other"))
       .def("__hash__", [](const ParentOrbit& o) { return py::hash(orbit_state(o)); })
@@ -255,6 +261,7 @@ PYBIND11_MODULE(_core, m) {
   m.doc() = "The computation of shower predictions (C++); use the package shower.";
   m.attr("version") = shower::version;
   shower::python::bind_orbit(m);
-  shower::python::bind_prediction(m);
+  // The catalogue's classes before predict(), which takes an entry.
   shower::python::bind_scan(m);
+  shower::python::bind_prediction(m);
 }

@@ -29,6 +29,10 @@ Method method_of_letter(const std::string& letter) {
 
 std::string letter(Method m) { return std::string(1, method_letter(m)); }
 
+struct PredictionName {
+  static constexpr auto name = py::detail::const_name("Prediction");
+};
+
 struct YearName {
   static constexpr auto name = py::detail::const_name("int");
 };
@@ -215,7 +219,7 @@ void bind_prediction(py::module_& m) {
       [](const ParentOrbit& orbit, const AnyOf<YearName>& year) {
         py::object prediction = py::cast(predict_year(orbit, year.value));
         prediction.attr("name") = py::none();
-        return prediction;
+        return AnyOf<PredictionName>{prediction};
       },
       py::arg("orbit"), py::arg("year"),
       "The prediction for the parent orbit and the year of investigation (InputError for a year "
@@ -225,7 +229,7 @@ void bind_prediction(py::module_& m) {
       [](const CatalogueEntry& entry, const AnyOf<YearName>& year) {
         py::object prediction = py::cast(predict_year(entry.orbit, year.value));
         prediction.attr("name") = catalogue_text(entry.name);
-        return prediction;
+        return AnyOf<PredictionName>{prediction};
       },
       py::arg("orbit"), py::arg("year"),
       "The prediction for the orbit of a catalogue's entry, named .name as the entry.");

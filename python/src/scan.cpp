@@ -112,12 +112,17 @@ py::dict to_dict(const Columns& c) {
 // The most threads a scan takes, as the command line's --jobs accepts them.
 constexpr int scan_jobs_limit = 4096;
 
+struct ProgressName {
+  static constexpr auto name = py::detail::const_name("Callable[[int, int], object] | None");
+};
+
 // How often a scan looks for an interrupt (Ctrl-C) and reports progress.
 constexpr auto CHECK_INTERVAL = std::chrono::milliseconds(200);
 
 py::dict scan_columns(const std::vector<CatalogueEntry>& entries, int first_year, int last_year,
                       int jobs, bool all_methods, std::optional<double> max_d,
-                      std::optional<double> max_dist, py::object progress) {
+                      std::optional<double> max_dist, const AnyOf<ProgressName>& progress_any) {
+  const py::object& progress = progress_any.value;
   ScanOptions options;
   options.first_year = first_year;
   options.last_year = last_year;
@@ -152,8 +157,8 @@ py::dict scan_columns(const std::vector<CatalogueEntry>& entries, int first_year
 
 void bind_scan(py::module_& m) {
   py::class_<CatalogueEntry>(m, "CatalogueEntry", "One object of a catalogue: name, orbit, line.")
-      .def(py::init([](const py::object& name, const ParentOrbit& orbit, int line) {
-             return CatalogueEntry{catalogue_bytes(name), orbit, line};
+      .def(py::init([](const AnyOf<TextName>& name, const ParentOrbit& orbit, int line) {
+             return CatalogueEntry{catalogue_bytes(name.value), orbit, line};
            }),
            py::arg("name"), py::arg("orbit"), py::arg("line") = 0)
       .def_property_readonly(
@@ -188,9 +193,11 @@ void bind_scan(py::module_& m) {
                              "'jpl' (JPL's comet list), 'mpc' (the Minor Planet Center's one-line "
                              "comet elements), 'csv' or 'unknown'")
       .def_property_readonly("format_name",
-                             [](const Catalogue& c) { return catalogue_format_name(c.format); })
-      .def_readonly("entries", &Catalogue::entries)
-      .def_readonly("problems", &Catalogue::problems)
+                             [](const Catalogue& c) { return catalogue_format_name(c.format); },
+                             "the format recognised, in words")
+      .def_readonly("entries", &Catalogue::entries, "the objects taken, a list of CatalogueEntry")
+      .def_readonly("problems", &Catalogue::problems,
+                    "the lines not taken, a list of CatalogueProblem")
       .def("__len__", [](const Catalogue& c) { return c.entries.size(); })
       .def(
           "__getitem__",
@@ -200,7 +207,7 @@ void bind_scan(py::module_& m) {
             if (k < 0 || k >= n) throw py::index_error("catalogue index out of range");
             return c.entries[static_cast<size_t>(k)];
           },
-          py::return_value_policy::reference_internal)
+          py::arg("index"), py::return_value_policy::reference_internal)
       .def(
           "__iter__",
           [](const Catalogue& c) { return py::make_iterator(c.entries.begin(), c.entries.end()); },
@@ -208,17 +215,17 @@ void bind_scan(py::module_& m) {
 
   m.def(
       "read_catalogue_file",
-      [](const py::object& path) {
-        const std::string file = catalogue_bytes(path);
+      [](const AnyOf<TextName>& path) {
+        const std::string file = catalogue_bytes(path.value);
         const py::gil_scoped_release unlocked;
         return read_catalogue_file(file);
       },
       py::arg("path"), "The catalogue of a file named by its bytes (os.fsencode) or a str.");
   m.def(
       "read_catalogue_text",
-      [](const py::bytes& text, const py::object& file) {
+      [](const py::bytes& text, const AnyOf<TextName>& file) {
         std::istringstream in(static_cast<std::string>(text));
-        const std::string name = catalogue_bytes(file);
+        const std::string name = catalogue_bytes(file.value);
         const py::gil_scoped_release unlocked;
         return read_catalogue(in, name);
       },
