@@ -64,7 +64,8 @@ def _groups(points, radius):
 
 def _draw_radiants(ax, prediction, observed, group_radius, labelled):
     """The radiants, the rings of the best methods and the observed radiant
-    on one pair of axes; returns the scatter of the last arc drawn."""
+    on one pair of axes; returns the scatter of the last arc drawn and the
+    labels to write once the chart's layout is done (_place_labels)."""
     scatter = None
     labels = []
     for name in ARCS:
@@ -91,44 +92,56 @@ def _draw_radiants(ax, prediction, observed, group_radius, labelled):
                        label=(f"best, {ARC_NAMES[name]}: {arc.best.method} (D {arc.best.d:.3f})"
                               if labelled else None),
                        gid=f"best-{name}")
-    _place_labels(ax, labels)
     if observed is not None:
         ax.scatter([observed[0]], [observed[1]], marker="*", s=220, color="gold",
                    edgecolors="black", linewidths=0.8, zorder=5,
                    label=(f"observed (α {observed[0]:g}°, δ {observed[1]:+g}°)"
                           if labelled else None),
                    gid="observed")
-    return scatter
+    return scatter, labels
 
 
-# Labels of the radiants: 8-point text, a line 11 points high, about 5.5
-# points a character.
+# Labels of the radiants: a line of 8-point text is 11 points high.
 LABEL_LINE = 11.0
-LABEL_CHARACTER = 5.5
+
+
+def _in_view(ax, x, y):
+    (x0, x1), (y0, y1) = sorted(ax.get_xlim()), sorted(ax.get_ylim())
+    return x0 <= x <= x1 and y0 <= y <= y1
 
 
 def _place_labels(ax, labels):
-    """Writes each label beside its point (above for the post-perihelion arc,
-    below for the pre-perihelion arc) and moves a label that would overlap
-    one written before it a line further away, so that no two labels cover
-    each other (labels of radiants 3 degrees apart would)."""
-    ax.figure.canvas.draw_idle()
-    to_points = 72.0 / ax.figure.dpi
-    placed = []  # boxes [x0, x1, y0, y1] in points of the figure
+    """Writes each label, (arc, text, x, y), beside its point (above for the
+    post-perihelion arc, below for the pre-perihelion arc) and moves a label
+    that would overlap one written before it a line further away, so that no
+    two labels cover each other (labels of radiants 3 degrees apart would).
+    Labels of points outside the axes' view are left out. The figure's layout
+    must be done (Figure.draw_without_rendering), so that the axes have their
+    final place and scale and the texts their sizes."""
+    renderer = ax.figure.canvas.get_renderer()
+    placed = []  # the boxes of the labels written, in pixels
     for name, text, x, y in labels:
-        px, py = (v * to_points for v in ax.transData.transform((x, y)))
-        width = LABEL_CHARACTER * len(text) + 2.0
-        dx, dy = 9.0, (6.0 if name == "post" else -13.0)
+        if not _in_view(ax, x, y):
+            continue
+        dy = 6.0 if name == "post" else -13.0
         step = LABEL_LINE if name == "post" else -LABEL_LINE
-        for _ in range(12):
-            box = (px + dx, px + dx + width, py + dy, py + dy + LABEL_LINE)
-            if not any(box[0] < b[1] and b[0] < box[1] and box[2] < b[3] and b[2] < box[3]
-                       for b in placed):
+        label = ax.annotate(text, (x, y), xytext=(9.0, dy), textcoords="offset points",
+                            fontsize=8, gid=f"label-{name}", annotation_clip=True)
+        first = dy
+        for _ in range(24):
+            box = label.get_window_extent(renderer)
+            if not any(box.overlaps(other) for other in placed):
                 break
             dy += step
-        placed.append(box)
-        ax.annotate(text, (x, y), xytext=(dx, dy), textcoords="offset points", fontsize=8,
-                    gid=f"label-{name}", annotation_clip=True)
+            label.xyann = (9.0, dy)
+        if dy != first:
+            # A label moved away from its point keeps a thin line to it.
+            label.remove()
+            label = ax.annotate(text, (x, y), xytext=(9.0, dy), textcoords="offset points",
+                                fontsize=8, gid=f"label-{name}", annotation_clip=True,
+                                arrowprops=dict(arrowstyle="-", color="0.45", linewidth=0.5,
+                                                shrinkA=1.0, shrinkB=4.0))
+        placed.append(label.get_window_extent(renderer))
 
 
 # The window of the close-up around the observed radiant: 8 degrees of
@@ -176,7 +189,7 @@ def _zoom(ax, prediction, observed):
     half_width = min(180.0, ZOOM_HALF_HEIGHT * stretch)
     x0, y0 = _zoom_corner(prediction, observed)
     inset = ax.inset_axes([x0, y0, ZOOM_SIZE[0], ZOOM_SIZE[1]], gid="zoom")
-    _draw_radiants(inset, prediction, observed, 0.3, False)
+    _, labels = _draw_radiants(inset, prediction, observed, 0.3, False)
     inset.set_xlim(alpha + half_width, alpha - half_width)
     inset.set_ylim(delta - ZOOM_HALF_HEIGHT, delta + ZOOM_HALF_HEIGHT)
     inset.set_aspect(stretch, adjustable="datalim")
@@ -187,7 +200,7 @@ def _zoom(ax, prediction, observed):
     # The window of the close-up, framed on the whole sky.
     ax.indicate_inset((alpha - half_width, delta - ZOOM_HALF_HEIGHT, 2.0 * half_width,
                        2.0 * ZOOM_HALF_HEIGHT), edgecolor="0.4")
-    return inset
+    return inset, labels
 
 
 def _title(what, prediction, name):
@@ -210,14 +223,18 @@ def radiants(prediction, observed=None, ax=None, name=None):
     name of the catalogue's entry that was predicted, if any)."""
     fig, ax = _axes(ax, (10.0, 5.9))
     _sky_axes(ax)
-    scatter = _draw_radiants(ax, prediction, observed, 3.0, True)
+    scatter, labels = _draw_radiants(ax, prediction, observed, 3.0, True)
+    placed = [(ax, labels)]
     if observed is not None:
-        _zoom(ax, prediction, observed)
+        placed.append(_zoom(ax, prediction, observed))
     if scatter is not None:
         fig.colorbar(scatter, ax=ax, shrink=0.8, label="D-discriminant", extend="max")
     ax.set_title(_title("Predicted radiants", prediction, name))
     ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.11), ncol=3, fontsize=8,
               frameon=False)
+    fig.draw_without_rendering()
+    for axes, texts in placed:
+        _place_labels(axes, texts)
     return fig
 
 
@@ -362,9 +379,10 @@ NAMED_CANDIDATES = 5
 
 
 def best_records(frame):
-    """One record per object of a scan's frame: the one of the smallest D
-    over its years and arcs (the first in the frame's order among equals),
-    objects without any radiant left out; in the order of D."""
+    """One record per object of a scan's frame (objects told apart by their
+    names): the one of the smallest D over its years and arcs (the first in
+    the frame's order among equals), objects without any radiant left out;
+    in the order of D."""
     rows = frame[frame["alpha"].notna() & frame["d"].notna()]
     if not len(rows):
         return rows
@@ -392,12 +410,13 @@ def scan(frame, ax=None, named=NAMED_CANDIDATES):
         ax.scatter([], [], s=approach_sizes([distance]), color="0.6", edgecolors="black",
                    linewidths=0.3, label=f"min. dist. {distance:g} AU")
     ax.legend(loc="lower left", fontsize=8, framealpha=0.9)
-    _place_labels(ax, [("post", f"{r.name} ({r.year}, D {r.d:.3f})", r.alpha, r.delta)
-                       for r in rows.head(max(0, int(named))).itertuples()])
-    for text in ax.texts:
-        text.set_gid("name")
     years = sorted(set(int(y) for y in frame["year"])) if len(frame) else []
     span = "" if not years else (f", {years[0]}" if len(years) == 1
                                  else f", {years[0]}–{years[-1]}")
     ax.set_title(f"Radiants of {len(rows)} objects{span}, each in its year of smallest D")
+    fig.draw_without_rendering()
+    _place_labels(ax, [("post", f"{r.name} ({r.year}, D {r.d:.3f})", r.alpha, r.delta)
+                       for r in rows.head(max(0, int(named))).itertuples()])
+    for text in ax.texts:
+        text.set_gid("name")
     return fig

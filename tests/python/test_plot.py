@@ -185,26 +185,37 @@ def test_scan_chart(scanned):
         "min. dist. 0.01 AU", "min. dist. 0.1 AU", "min. dist. 1 AU"]
 
 
-def label_boxes(fig, ax):
+def covered_labels(fig, ax):
+    """The pairs of labels of the axes whose drawn boxes overlap."""
     fig.canvas.draw()
     renderer = fig.canvas.get_renderer()
-    return [(t.get_text(), t.get_window_extent(renderer)) for t in ax.texts]
+    boxes = [(t.get_text(), t.get_window_extent(renderer)) for t in ax.texts]
+    assert boxes
+    return [(a, b) for k, (a, box) in enumerate(boxes) for b, other in boxes[k + 1:]
+            if box.overlaps(other)]
 
 
-@pytest.mark.parametrize("name", ["1P/Halley", "109P/Swift-Tuttle", "55P/Tempel-Tuttle"])
-def test_labels_of_the_radiants_do_not_cover_each_other(comets, name):
+@pytest.mark.parametrize("name, observed", [
+    ("1P/Halley", None), ("109P/Swift-Tuttle", None), ("55P/Tempel-Tuttle", None),
+    ("109P/Swift-Tuttle", PERSEIDS_OBSERVED),
+])
+def test_labels_of_the_radiants_do_not_cover_each_other(comets, name, observed):
     (row,) = [r for r in comets if r[0] == name]
     entry = shower.CatalogueEntry(name, shower.ParentOrbit(*row[1:6], perihelion=row[6]))
-    fig = shower.plot.radiants(shower.predict(entry, 2026))
+    fig = shower.plot.radiants(shower.predict(entry, 2026), observed=observed)
     ax = fig.axes[0]
-    boxes = label_boxes(fig, ax)
-    assert boxes
-    covered = [(a, b) for k, (a, box) in enumerate(boxes) for b, other in boxes[k + 1:]
-               if box.overlaps(other)]
-    assert covered == []
+    assert covered_labels(fig, ax) == []
+    for zoom in by_gid(ax, "zoom"):
+        assert covered_labels(fig, zoom) == []
     assert ax.get_title() == f"Predicted radiants of {name}, 2026"
     assert shower.plot.orbits(shower.predict(entry, 2026)).axes[0].get_title() == \
         f"Orbits projected on the ecliptic of {name}, 2026"
+
+
+def test_names_on_a_scans_chart_do_not_cover_each_other(scanned):
+    fig = shower.plot.scan(scanned, named=12)
+    assert len(by_gid(fig.axes[0], "name")) == 12
+    assert covered_labels(fig, fig.axes[0]) == []
 
 
 def test_titles_name_the_parent_given(perseids):
