@@ -12,6 +12,7 @@ figure, and returns the figure.
 import math
 
 import numpy as np
+from matplotlib.text import Text
 
 from ._result import ARC_NAMES, ARCS
 
@@ -110,6 +111,12 @@ def _in_view(ax, x, y):
     return x0 <= x <= x1 and y0 <= y <= y1
 
 
+def _text_box(label, renderer):
+    """The box of a label's text, without the line to its point."""
+    label.update_positions(renderer)
+    return Text.get_window_extent(label, renderer)
+
+
 def _place_labels(ax, labels):
     """Writes each label, (arc, text, x, y), beside its point (above for the
     post-perihelion arc, below for the pre-perihelion arc) and moves a label
@@ -129,7 +136,7 @@ def _place_labels(ax, labels):
                             fontsize=8, gid=f"label-{name}", annotation_clip=True)
         first = dy
         for _ in range(24):
-            box = label.get_window_extent(renderer)
+            box = _text_box(label, renderer)
             if not any(box.overlaps(other) for other in placed):
                 break
             dy += step
@@ -141,7 +148,7 @@ def _place_labels(ax, labels):
                                 fontsize=8, gid=f"label-{name}", annotation_clip=True,
                                 arrowprops=dict(arrowstyle="-", color="0.45", linewidth=0.5,
                                                 shrinkA=1.0, shrinkB=4.0))
-        placed.append(label.get_window_extent(renderer))
+        placed.append(_text_box(label, renderer))
 
 
 # The window of the close-up around the observed radiant: 8 degrees of

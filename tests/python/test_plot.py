@@ -4,6 +4,7 @@ import math
 
 import matplotlib.pyplot as plt
 import numpy as np
+from matplotlib.text import Text
 import pytest
 
 import shower
@@ -189,7 +190,8 @@ def covered_labels(fig, ax):
     """The pairs of labels of the axes whose drawn boxes overlap."""
     fig.canvas.draw()
     renderer = fig.canvas.get_renderer()
-    boxes = [(t.get_text(), t.get_window_extent(renderer)) for t in ax.texts]
+    # The boxes of the texts alone, without the lines to their points.
+    boxes = [(t.get_text(), Text.get_window_extent(t, renderer)) for t in ax.texts]
     assert boxes
     return [(a, b) for k, (a, box) in enumerate(boxes) for b, other in boxes[k + 1:]
             if box.overlaps(other)]
