@@ -21,8 +21,10 @@ columns of the command line's `shower scan`. shower.plot draws the results,
 shower.dask runs scans on a Dask cluster.
 """
 
-import os
-import warnings
+import math as _math
+import operator as _operator
+import os as _os
+import warnings as _warnings
 
 from . import _core, _result
 from ._core import (
@@ -48,13 +50,22 @@ from ._core import (
 __version__ = _core.version
 
 __all__ = [
-    "COLUMNS", "METHODS", "ArcApproach", "ArcPrediction", "BestMethod", "CalendarDate",
+    "COLUMNS", "MAX_SCAN_JOBS", "METHODS", "ArcApproach", "ArcPrediction", "BestMethod", "CalendarDate",
     "Catalogue", "CatalogueEntry", "CatalogueProblem", "ConsistencyStop", "FittedOrbit",
     "InputError", "MethodOutcome", "ParentOrbit", "Prediction", "ShowerPrediction",
     "method_name", "predict", "read_catalogue", "scan",
 ]
 
 _result.install()
+
+
+def __dir__():
+    # The package's own names: not the modules it uses, nor its helpers.
+    return sorted(set(__all__) | {"__version__", "__doc__"}
+                  | {name for name in ("dask", "plot") if name in globals()})
+
+# The most threads a scan takes, as the command line's --jobs.
+MAX_SCAN_JOBS = _core.max_scan_jobs
 
 # The columns of a scan, as the command line's CSV has them.
 COLUMNS = tuple(_core.csv_header().strip().split(","))
@@ -70,21 +81,26 @@ def read_catalogue(source):
     shower.Catalogue: a sequence of CatalogueEntry (name, orbit, line), with
     .problems, the lines not taken (unreadable, or outside the accepted
     ranges), and .format. Lines not taken are also reported in one warning.
+    Text taken from the file (names, reasons, the file's name) is str with
+    any byte that is not UTF-8 as a surrogate escape, as Python names files
+    ("Caf\\udce9" for the Latin-1 "Café"): name.encode("utf-8",
+    "surrogateescape") gives the bytes back.
     """
     if hasattr(source, "read"):
         text = source.read()
         if isinstance(text, str):
             text = text.encode("utf-8", "surrogateescape")
         name = getattr(source, "name", "<stream>")
-        catalogue = _core.read_catalogue_text(text, str(name))
+        catalogue = _core.read_catalogue_text(text, name if isinstance(name, (str, bytes))
+                                              else str(name))
     else:
-        path = os.fspath(source)
+        path = _os.fspath(source)
         with open(path, "rb"):  # FileNotFoundError, PermissionError, ... as Python raises them
             pass
-        catalogue = _core.read_catalogue_file(path)
+        catalogue = _core.read_catalogue_file(_os.fsencode(path))
     if catalogue.problems:
         first = catalogue.problems[0]
-        warnings.warn(f"{len(catalogue.problems)} line(s) of {first.file} not taken, the first: "
+        _warnings.warn(f"{len(catalogue.problems)} line(s) of {first.file} not taken, the first: "
                       f"line {first.line}: {first.reason}", stacklevel=2)
     return catalogue
 
@@ -152,12 +168,14 @@ def scan(orbits, years, jobs=None, all_methods=False, max_d=None, max_dist=None,
     orbits: a Catalogue (read_catalogue), or an iterable of CatalogueEntry,
     ParentOrbit (named "0", "1", ... by position) or (name, ParentOrbit)
     pairs, or a dict of orbits by name. years: a year, or consecutive years
-    (range(2026, 2036)). jobs: threads (None: all cores); the result is the
-    same for any number. all_methods: one record for every method of every
-    arc (status "not-applicable" or "stopped: ..." where it made no
-    prediction) instead of the best method of each arc. max_d: keep records
-    whose D is at most this; max_dist: keep arcs whose minimum distance to
-    the Earth's orbit is at most this [AU]. progress: called now and then with
+    (range(2026, 2036)). jobs: threads, a whole number from 1 to
+    MAX_SCAN_JOBS (None: all cores); the result is the same for any number.
+    all_methods: one record for every method of every arc (status
+    "not-applicable" or "stopped: ..." where it made no prediction) instead
+    of the best method of each arc. max_d: keep records whose D is at most
+    this; max_dist: keep arcs whose minimum distance to the Earth's orbit is
+    at most this [AU]; each a number from 0 up or None (NaN and negative
+    numbers, -0.0 too, are refused with a ValueError). progress: called now and then with
     (objects done, total). The computation runs on C++ threads, without the
     interpreter's lock; Ctrl-C stops it.
     """
@@ -165,9 +183,39 @@ def scan(orbits, years, jobs=None, all_methods=False, max_d=None, max_dist=None,
                                 progress))
 
 
+def _jobs(jobs):
+    """The number of threads of a scan as the command line takes it: a whole
+    number from 1 to MAX_SCAN_JOBS; 0 (all cores) for None."""
+    if jobs is None:
+        return 0
+    if isinstance(jobs, bool) or not hasattr(jobs, "__index__"):
+        raise TypeError(f"jobs: a whole number of threads, or None for all cores, "
+                        f"not {type(jobs).__name__} {jobs!r}")
+    n = _operator.index(jobs)
+    if not 1 <= n <= MAX_SCAN_JOBS:
+        raise ValueError(f"jobs: accepted is a whole number from 1 to {MAX_SCAN_JOBS}, "
+                         f"or None for all cores; got {n}")
+    return n
+
+
+def _limit(name, value, unit):
+    """A largest D or distance of a scan: None (no limit), or a number from 0
+    up (+inf keeps everything); NaN and negative numbers, -0.0 among them,
+    are refused as the command line refuses them."""
+    if value is None:
+        return None
+    if isinstance(value, (bool, str, bytes)) or not hasattr(value, "__float__"):
+        raise TypeError(f"{name}: a number{unit}, or None for no limit, "
+                        f"not {type(value).__name__} {value!r}")
+    v = float(value)
+    if _math.isnan(v) or v < 0.0 or _math.copysign(1.0, v) < 0.0:
+        raise ValueError(f"{name}: accepted is a number from 0 up{unit}, or None for no limit; "
+                         f"got {v!r}")
+    return v
+
+
 def _scan_columns(entries, years, jobs, all_methods, max_d, max_dist, progress):
     first, last = _year_range(years)
-    if jobs is not None and int(jobs) < 1:
-        raise ValueError("jobs: at least 1 thread, or None for all cores")
-    return _core.scan_columns(entries, first, last, 0 if jobs is None else int(jobs),
-                              bool(all_methods), max_d, max_dist, progress)
+    return _core.scan_columns(entries, first, last, _jobs(jobs), bool(all_methods),
+                              _limit("max_d", max_d, ""), _limit("max_dist", max_dist, " [AU]"),
+                              progress)

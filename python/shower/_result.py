@@ -1,5 +1,7 @@
 """Text forms and dictionaries of the result classes of shower._core."""
 
+import math
+
 from . import _core
 
 ARCS = ("pre", "post")
@@ -13,37 +15,33 @@ def _date_text(date):
 
 
 def orbit_to_dict(orbit):
-    """The parent orbit as a dictionary: the elements, the perihelion time
-    [Julian centuries from J2000.0] and its Julian date."""
+    """The parent orbit as a dictionary with the keys of the command line's
+    JSON: the elements, tp (the perihelion time as a Julian date, TT) and
+    perihelion_date (its calendar date, YYYY-MM-DD.ddddd)."""
     return {
         "q": orbit.q,
         "e": orbit.e,
         "peri": orbit.peri,
         "node": orbit.node,
         "incl": orbit.incl,
-        "perihelion_time": orbit.perihelion_time,
-        "perihelion_jd": orbit.perihelion_jd,
+        "tp": orbit.tp,
+        "perihelion_date": _core.format_perihelion_date(orbit.perihelion_date),
     }
-
-
-def _date_dict(date):
-    return {"year": date.year, "month": date.month, "day": date.day}
 
 
 def _shower_dict(p):
     fitted = p.orbit
     return {
+        "d": p.d,
+        "alpha": p.alpha,
+        "delta": p.delta,
+        "vg": p.vg,
+        "vh": p.vh,
         "solar_longitude": p.solar_longitude,
-        "right_ascension": p.right_ascension,
-        "declination": p.declination,
-        "geocentric_speed": p.geocentric_speed,
-        "heliocentric_speed": p.heliocentric_speed,
-        "time_of_maximum": p.time_of_maximum,
-        "julian_date_of_maximum": p.julian_date_of_maximum,
-        "date_of_maximum": _date_dict(p.date_of_maximum),
+        "max_jd": p.max_jd,
+        "max_date": _date_text(p.max_date),
         "orbit": {"q": fitted.q, "e": fitted.e, "peri": fitted.peri, "node": fitted.node,
                   "incl": fitted.incl},
-        "d": p.d,
     }
 
 
@@ -59,11 +57,11 @@ def _outcome_dict(outcome):
 
 def _approach_dict(a):
     return {
-        "time": a.time,
-        "julian_date": a.julian_date,
-        "min_distance": a.min_distance,
-        "body_distance": a.body_distance,
-        "days_since_nearest_point": a.days_since_nearest_point,
+        "t_jd": a.t_jd,
+        "date": _date_text(a.date),
+        "min_dist": a.min_dist,
+        "dist": a.dist,
+        "dt": a.dt,
         "true_anomaly": a.true_anomaly,
     }
 
@@ -72,14 +70,17 @@ def _arc_dict(arc):
     best = arc.best
     return {
         "methods": {letter: _outcome_dict(outcome) for letter, outcome in arc.methods.items()},
-        "best": None if best is None else {"method": best.method, "d": best.d},
+        "best": None if best is None else {"method": best.method, "name": best.name, "d": best.d},
         "approach": None if arc.approach is None else _approach_dict(arc.approach),
     }
 
 
 def prediction_to_dict(prediction):
-    """The prediction as nested dictionaries of plain values, with the names of
-    the attributes; None where the object holds None."""
+    """The prediction as nested dictionaries of plain values, None where the
+    object holds None. The keys of the values are those of the command line's
+    JSON (alpha, delta, vg, vh, solar_longitude, max_jd, max_date, d; t_jd,
+    date, min_dist, dist, dt, true_anomaly; tp, perihelion_date), the dates
+    written as its text."""
     return {
         "orbit": orbit_to_dict(prediction.orbit),
         "year": prediction.year,
@@ -91,7 +92,7 @@ def prediction_to_dict(prediction):
 
 def _orbit_repr(o):
     return (f"shower.ParentOrbit(q={o.q!r}, e={o.e!r}, peri={o.peri!r}, node={o.node!r}, "
-            f"incl={o.incl!r}, perihelion={o.perihelion_jd!r})")
+            f"incl={o.incl!r}, perihelion={o.tp!r})")
 
 
 def _date_repr(d):
@@ -154,6 +155,66 @@ def _approach_repr(a):
     return f"<shower.ArcApproach {_approach_text(a)}>"
 
 
+def _entry_repr(e):
+    line = f", line={e.line!r}" if e.line else ""
+    return f"shower.CatalogueEntry({e.name!r}, {_orbit_repr(e.orbit)}{line})"
+
+
+def _problem_repr(p):
+    kind = "cannot be read" if p.unreadable else "skipped"
+    return f"<shower.CatalogueProblem {p.file}:{p.line}: {kind}: {p.reason}>"
+
+
+def _catalogue_repr(c):
+    names = [e.name for e in c.entries[:3]]
+    more = ", ..." if len(c.entries) > 3 else ""
+    return (f"<shower.Catalogue {c.format_name}: {len(c.entries)} entries "
+            f"({', '.join(names)}{more}), {len(c.problems)} line(s) not taken>")
+
+
+def catalogue_to_frame(catalogue):
+    """The entries as a pandas DataFrame, one row an entry in the
+    catalogue's order: name, line, the elements q [AU], e, peri, node, incl
+    [degrees, J2000.0] and tp (the perihelion time as a Julian date, TT), the
+    numbers as float64 to the last bit."""
+    import pandas as pd
+
+    entries = catalogue.entries
+    frame = pd.DataFrame({
+        "name": pd.Series([e.name for e in entries], dtype=object),
+        "line": pd.Series([e.line for e in entries], dtype="int64"),
+        **{key: pd.Series([getattr(e.orbit, key) for e in entries], dtype="float64")
+           for key in ("q", "e", "peri", "node", "incl", "tp")},
+    })
+    return frame
+
+
+# The Julian day number of 0001-01-01 of the proleptic Gregorian calendar,
+# Python's day 1 (datetime.date.fromordinal(1)): its noon is JD 1721426.0.
+_ORDINAL_JDN = 1721425
+
+
+def date_to_datetime(date):
+    """The date as a naive datetime.datetime of the proleptic Gregorian
+    calendar, in the time scale of the date: TT for the dates of this package
+    (perihelion passages, maxima); TT runs about 69 s ahead of UTC in 2026.
+    A date of the Julian calendar (before 1582 October 15) becomes the same
+    day of the Gregorian calendar (1582 October 4 is October 14); the day's
+    fraction is rounded to the microsecond. ValueError for a date outside
+    datetime's years 1 to 9999."""
+    import datetime
+
+    whole = math.floor(date.day)
+    # The day's number from the library's calendar, through its noon (an
+    # integer Julian date, which the round trip through centuries keeps to
+    # far better than half a day).
+    noon = _core.CalendarDate(date.year, date.month, whole + 0.5)
+    jdn = round(_core.julian_date_from_centuries(_core.centuries_from_date(noon)))
+    day = datetime.date.fromordinal(jdn - _ORDINAL_JDN)
+    return (datetime.datetime.combine(day, datetime.time())
+            + datetime.timedelta(days=date.day - whole))
+
+
 def install():
     """Gives the classes of shower._core their text forms, to_dict() and the
     package's name."""
@@ -169,10 +230,15 @@ def install():
                                       f"peri={f.peri:.2f} node={f.node:.2f} incl={f.incl:.2f}>"),
         _core.BestMethod: lambda b: f"<shower.BestMethod {b.method} (D {b.d:.3f})>",
         _core.ConsistencyStop: lambda s: f"<shower.ConsistencyStop {s.message}>",
+        _core.CatalogueEntry: _entry_repr,
+        _core.CatalogueProblem: _problem_repr,
+        _core.Catalogue: _catalogue_repr,
     }
     for cls, text in reprs.items():
         cls.__repr__ = text
         cls.__module__ = "shower"
     _core.Prediction.to_dict = prediction_to_dict
     _core.ParentOrbit.to_dict = orbit_to_dict
+    _core.Catalogue.to_frame = catalogue_to_frame
+    _core.CalendarDate.to_datetime = date_to_datetime
     _core.InputError.__module__ = "shower"

@@ -15,6 +15,7 @@ on every worker, or put the build tree's python/ directory on a PYTHONPATH
 that the workers share.
 """
 
+import os
 import uuid
 
 import pandas as pd
@@ -40,9 +41,18 @@ def _scan_task(entries, offset, year, all_methods, max_d, max_dist):
 
 
 def _local_client():
+    """A cluster of one worker in this process, with a thread per core.
+
+    Threads suffice: a task spends its time in the C++ computation, which
+    runs without the interpreter's lock. Worker processes would each import
+    the script that started them again (multiprocessing's "spawn"): a script
+    without an `if __name__ == "__main__":` guard would start clusters without
+    end, and a script read from standard input (`python3 -`) cannot be
+    imported at all. No dashboard is served (it would take a port)."""
     from distributed import Client, LocalCluster
 
-    cluster = LocalCluster(host="127.0.0.1", processes=True, dashboard_address="127.0.0.1:0")
+    cluster = LocalCluster(processes=False, n_workers=1, threads_per_worker=os.cpu_count() or 1,
+                           dashboard_address=None)
     return cluster, Client(cluster)
 
 
@@ -51,8 +61,10 @@ def scan(orbits, years, client=None, chunk=DEFAULT_CHUNK, all_methods=False, max
     """The DataFrame of shower.scan(orbits, years, ...), computed on a Dask
     cluster: one task per chunk of `chunk` objects and year.
 
-    client: a distributed.Client; None starts a local cluster of worker
-    processes on 127.0.0.1 for this call and closes it afterwards. orbits,
+    client: a distributed.Client; None starts a local cluster for this call,
+    one worker in this process with a thread per core, and closes it
+    afterwards (it works from any script, guarded by
+    `if __name__ == "__main__":` or not, and from `python3 -`). orbits,
     years, all_methods, max_d and max_dist as for shower.scan.
     """
     entries = shower._entries(orbits)

@@ -6,12 +6,13 @@ figure, and returns the figure.
 - radiants(prediction, observed=None): the sky chart of the predicted radiants;
 - orbits(prediction): the parent's orbit, the fitted orbits of the best
   methods and the Earth's orbit, projected on the ecliptic;
-- scan(frame): the radiants of a scan's records.
+- scan(frame): the radiants of a scan's objects, each in its best year.
 """
 
 import math
 
 import numpy as np
+from matplotlib.text import Text
 
 from ._result import ARC_NAMES, ARCS
 
@@ -64,8 +65,10 @@ def _groups(points, radius):
 
 def _draw_radiants(ax, prediction, observed, group_radius, labelled):
     """The radiants, the rings of the best methods and the observed radiant
-    on one pair of axes; returns the scatter of the last arc drawn."""
+    on one pair of axes; returns the scatter of the last arc drawn and the
+    labels to write once the chart's layout is done (_place_labels)."""
     scatter = None
+    labels = []
     for name in ARCS:
         arc = prediction.arc(name)
         points = [(letter, o.prediction) for letter, o in arc.methods.items()
@@ -82,9 +85,7 @@ def _draw_radiants(ax, prediction, observed, group_radius, labelled):
                              gid=f"radiants-{name}")
         for g in _groups([(letter, p.right_ascension, p.declination) for letter, p in points],
                          group_radius):
-            ax.annotate(_ARC_LABEL[name].format(g["letters"]), (g["x"], g["y"]),
-                        xytext=(9, 6 if name == "post" else -13), textcoords="offset points",
-                        fontsize=8, gid=f"label-{name}", annotation_clip=True)
+            labels.append((name, _ARC_LABEL[name].format(g["letters"]), g["x"], g["y"]))
         if arc.best is not None:
             best = arc[arc.best.method].prediction
             ax.scatter([best.right_ascension], [best.declination], s=260, facecolors="none",
@@ -98,7 +99,56 @@ def _draw_radiants(ax, prediction, observed, group_radius, labelled):
                    label=(f"observed (α {observed[0]:g}°, δ {observed[1]:+g}°)"
                           if labelled else None),
                    gid="observed")
-    return scatter
+    return scatter, labels
+
+
+# Labels of the radiants: a line of 8-point text is 11 points high.
+LABEL_LINE = 11.0
+
+
+def _in_view(ax, x, y):
+    (x0, x1), (y0, y1) = sorted(ax.get_xlim()), sorted(ax.get_ylim())
+    return x0 <= x <= x1 and y0 <= y <= y1
+
+
+def _text_box(label, renderer):
+    """The box of a label's text, without the line to its point."""
+    label.update_positions(renderer)
+    return Text.get_window_extent(label, renderer)
+
+
+def _place_labels(ax, labels):
+    """Writes each label, (arc, text, x, y), beside its point (above for the
+    post-perihelion arc, below for the pre-perihelion arc) and moves a label
+    that would overlap one written before it a line further away, so that no
+    two labels cover each other (labels of radiants 3 degrees apart would).
+    Labels of points outside the axes' view are left out. The figure's layout
+    must be done (Figure.draw_without_rendering), so that the axes have their
+    final place and scale and the texts their sizes."""
+    renderer = ax.figure.canvas.get_renderer()
+    placed = []  # the boxes of the labels written, in pixels
+    for name, text, x, y in labels:
+        if not _in_view(ax, x, y):
+            continue
+        dy = 6.0 if name == "post" else -13.0
+        step = LABEL_LINE if name == "post" else -LABEL_LINE
+        label = ax.annotate(text, (x, y), xytext=(9.0, dy), textcoords="offset points",
+                            fontsize=8, gid=f"label-{name}", annotation_clip=True)
+        first = dy
+        for _ in range(24):
+            box = _text_box(label, renderer)
+            if not any(box.overlaps(other) for other in placed):
+                break
+            dy += step
+            label.xyann = (9.0, dy)
+        if dy != first:
+            # A label moved away from its point keeps a thin line to it.
+            label.remove()
+            label = ax.annotate(text, (x, y), xytext=(9.0, dy), textcoords="offset points",
+                                fontsize=8, gid=f"label-{name}", annotation_clip=True,
+                                arrowprops=dict(arrowstyle="-", color="0.45", linewidth=0.5,
+                                                shrinkA=1.0, shrinkB=4.0))
+        placed.append(_text_box(label, renderer))
 
 
 # The window of the close-up around the observed radiant: 8 degrees of
@@ -146,7 +196,7 @@ def _zoom(ax, prediction, observed):
     half_width = min(180.0, ZOOM_HALF_HEIGHT * stretch)
     x0, y0 = _zoom_corner(prediction, observed)
     inset = ax.inset_axes([x0, y0, ZOOM_SIZE[0], ZOOM_SIZE[1]], gid="zoom")
-    _draw_radiants(inset, prediction, observed, 0.3, False)
+    _, labels = _draw_radiants(inset, prediction, observed, 0.3, False)
     inset.set_xlim(alpha + half_width, alpha - half_width)
     inset.set_ylim(delta - ZOOM_HALF_HEIGHT, delta + ZOOM_HALF_HEIGHT)
     inset.set_aspect(stretch, adjustable="datalim")
@@ -157,27 +207,41 @@ def _zoom(ax, prediction, observed):
     # The window of the close-up, framed on the whole sky.
     ax.indicate_inset((alpha - half_width, delta - ZOOM_HALF_HEIGHT, 2.0 * half_width,
                        2.0 * ZOOM_HALF_HEIGHT), edgecolor="0.4")
-    return inset
+    return inset, labels
 
 
-def radiants(prediction, observed=None, ax=None):
+def _title(what, prediction, name):
+    """The chart's title: what it shows, of which parent (the name given, or
+    that of the catalogue's entry predicted), for which year."""
+    if name is None:
+        name = getattr(prediction, "name", None)
+    return f"{what} of {name}, {prediction.year}" if name else f"{what}, {prediction.year}"
+
+
+def radiants(prediction, observed=None, ax=None, name=None):
     """Sky chart of the radiants (α, δ, equinox 2000.0) of every applicable
     method of both arcs, coloured by D; the best method of each arc ringed;
     the observed radiant, an (α, δ) pair in degrees, drawn as a star when
     given, with a close-up of the sky around it. Each radiant is labelled with
     its method as the console writes it (-B: method B, pre-perihelion arc; P+:
     method P, post-perihelion arc); radiants within 3° of each other share one
-    label (0.3° in the close-up)."""
+    label (0.3° in the close-up), and a label that would cover another is
+    moved a line away. name: the parent's name for the title (by default the
+    name of the catalogue's entry that was predicted, if any)."""
     fig, ax = _axes(ax, (10.0, 5.9))
     _sky_axes(ax)
-    scatter = _draw_radiants(ax, prediction, observed, 3.0, True)
+    scatter, labels = _draw_radiants(ax, prediction, observed, 3.0, True)
+    placed = [(ax, labels)]
     if observed is not None:
-        _zoom(ax, prediction, observed)
+        placed.append(_zoom(ax, prediction, observed))
     if scatter is not None:
         fig.colorbar(scatter, ax=ax, shrink=0.8, label="D-discriminant", extend="max")
-    ax.set_title(f"Predicted radiants, {prediction.year}")
+    ax.set_title(_title("Predicted radiants", prediction, name))
     ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.11), ncol=3, fontsize=8,
               frameon=False)
+    fig.draw_without_rendering()
+    for axes, texts in placed:
+        _place_labels(axes, texts)
     return fig
 
 
@@ -247,21 +311,22 @@ def _draw_nodes(ax, elements, color, extent):
                 markerfacecolor=color, markeredgecolor="black", zorder=6, gid=f"node-{label}")
 
 
-def orbits(prediction, ax=None, extent=None):
+def orbits(prediction, ax=None, extent=None, name=None):
     """The parent's orbit, the fitted orbits of the best methods of both arcs
     and the Earth's orbit projected on the ecliptic (x towards the equinox,
     J2000.0) [AU], the ascending (▲) and descending (▼) nodes of each orbit
     marked, and the Earth at each best method's predicted maximum. extent:
     half the width of the chart [AU], by default enough for the perihelia
-    and the Earth's orbit."""
+    and the Earth's orbit. name: the parent's name for the title, as for
+    radiants()."""
     fig, ax = _axes(ax, (7.4, 7.0))
     o = prediction.orbit
     parent = (o.q, o.e, o.peri, o.node, o.incl)
     best = []
-    for name in ARCS:
-        arc = prediction.arc(name)
+    for arc_name in ARCS:
+        arc = prediction.arc(arc_name)
         if arc.best is not None:
-            best.append((name, arc.best, arc[arc.best.method].prediction))
+            best.append((arc_name, arc.best, arc[arc.best.method].prediction))
     if extent is None:
         extent = max([1.6, 1.5 * o.q] + [1.5 * p.orbit.q for _, _, p in best])
     ax.set_xlim(-extent, extent)
@@ -286,23 +351,23 @@ def orbits(prediction, ax=None, extent=None):
                 markeredgecolor="black", label=label)
 
     colors = {"pre": "tab:purple", "post": "tab:red"}
-    for name, b, p in best:
+    for arc_name, b, p in best:
         f = p.orbit
         elements = (f.q, f.e, f.peri, f.node, f.incl)
         x, y = _conic_points(*elements, extent=extent)
-        ax.plot(x, y, color=colors[name], linewidth=1.2, linestyle="--",
-                label=f"fitted, {ARC_NAMES[name]} arc: {b.method} (D {b.d:.3f})",
-                gid=f"fitted-{name}")
-        _draw_nodes(ax, elements, colors[name], extent)
+        ax.plot(x, y, color=colors[arc_name], linewidth=1.2, linestyle="--",
+                label=f"fitted, {ARC_NAMES[arc_name]} arc: {b.method} (D {b.d:.3f})",
+                gid=f"fitted-{arc_name}")
+        _draw_nodes(ax, elements, colors[arc_name], extent)
         # The Earth at the maximum: heliocentric longitude L + 180 degrees.
         lon = math.radians(p.solar_longitude + 180.0)
         r = _earth_radius(lon)
         ax.plot([r * math.cos(lon)], [r * math.sin(lon)], marker="o", markersize=15,
-                linestyle="none", markerfacecolor="none", markeredgecolor=colors[name],
+                linestyle="none", markerfacecolor="none", markeredgecolor=colors[arc_name],
                 markeredgewidth=1.8, zorder=5,
-                label=f"Earth at the maximum, {ARC_NAMES[name]} (L {p.solar_longitude:.1f}°)",
-                gid=f"earth-at-maximum-{name}")
-    ax.set_title(f"Orbits projected on the ecliptic, {prediction.year}")
+                label=f"Earth at the maximum, {ARC_NAMES[arc_name]} (L {p.solar_longitude:.1f}°)",
+                gid=f"earth-at-maximum-{arc_name}")
+    ax.set_title(_title("Orbits projected on the ecliptic", prediction, name))
     ax.legend(loc="upper left", fontsize=7, framealpha=0.9)
     return fig
 
@@ -316,21 +381,38 @@ def approach_sizes(min_dist):
     return np.where(np.isnan(d), 8.0, sizes)
 
 
-def scan(frame, ax=None):
-    """The radiants of a scan's records (a DataFrame of shower.scan or
-    shower.dask.scan): sized by the closeness of the arc's approach to the
-    Earth's orbit (the nearer, the larger), coloured by solar longitude.
-    Records without a radiant (no method applies) are left out."""
+# Names written on a scan's chart: the objects of the smallest D.
+NAMED_CANDIDATES = 5
+
+
+def best_records(frame):
+    """One record per object of a scan's frame (objects told apart by their
+    names): the one of the smallest D over its years and arcs (the first in
+    the frame's order among equals), objects without any radiant left out;
+    in the order of D."""
+    rows = frame[frame["alpha"].notna() & frame["d"].notna()]
+    if not len(rows):
+        return rows
+    best = rows.loc[rows.groupby("name", sort=False)["d"].idxmin()]
+    return best.sort_values("d", kind="stable")
+
+
+def scan(frame, ax=None, named=NAMED_CANDIDATES):
+    """The radiants of a scan (a DataFrame of shower.scan or
+    shower.dask.scan), one point per object: its record of the smallest D
+    over the years and arcs scanned. Coloured by D as the radiants chart (D
+    = 0 at the yellow end), sized by the closeness of the arc's approach to
+    the Earth's orbit (the nearer, the larger); the `named` objects of the
+    smallest D carry their names. Objects without a radiant (no method
+    applies) are left out."""
     fig, ax = _axes(ax, (10.0, 5.6))
     _sky_axes(ax)
-    rows = frame[frame["alpha"].notna()]
+    rows = best_records(frame)
     points = ax.scatter(rows["alpha"].to_numpy(), rows["delta"].to_numpy(),
                         s=approach_sizes(rows["min_dist"].to_numpy()),
-                        c=rows["solar_longitude"].to_numpy(), cmap="twilight", vmin=0.0,
-                        vmax=360.0, alpha=0.8, edgecolors="black", linewidths=0.3, zorder=3,
-                        gid="scan")
-    fig.colorbar(points, ax=ax, shrink=0.8, label="solar longitude [°]",
-                 ticks=np.arange(0.0, 361.0, 60.0))
+                        c=rows["d"].to_numpy(), cmap="viridis_r", vmin=0.0, vmax=D_LIMIT,
+                        alpha=0.85, edgecolors="black", linewidths=0.3, zorder=3, gid="scan")
+    fig.colorbar(points, ax=ax, shrink=0.8, label="D-discriminant", extend="max")
     for distance in (0.01, 0.1, 1.0):
         ax.scatter([], [], s=approach_sizes([distance]), color="0.6", edgecolors="black",
                    linewidths=0.3, label=f"min. dist. {distance:g} AU")
@@ -338,5 +420,10 @@ def scan(frame, ax=None):
     years = sorted(set(int(y) for y in frame["year"])) if len(frame) else []
     span = "" if not years else (f", {years[0]}" if len(years) == 1
                                  else f", {years[0]}–{years[-1]}")
-    ax.set_title(f"Radiants of {len(rows)} records{span}")
+    ax.set_title(f"Radiants of {len(rows)} objects{span}, each in its year of smallest D")
+    fig.draw_without_rendering()
+    _place_labels(ax, [("post", f"{r.name} ({r.year}, D {r.d:.3f})", r.alpha, r.delta)
+                       for r in rows.head(max(0, int(named))).itertuples()])
+    for text in ax.texts:
+        text.set_gid("name")
     return fig

@@ -5,10 +5,12 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 
 #include "bindings.hpp"
+#include "shower/scan.hpp"
 #include "shower/shower.hpp"
 
 namespace py = pybind11;
@@ -18,7 +20,8 @@ namespace shower::python {
 namespace {
 
 // The Python names of the fields, as the arguments of ParentOrbit() and
-// predict() call them.
+// predict() call them; the perihelion time as a Julian date is tp, as in the
+// command line's options and JSON.
 const char* field_key(Field field) {
   switch (field) {
     case Field::PerihelionDistance: return "q";
@@ -29,7 +32,7 @@ const char* field_key(Field field) {
     case Field::PerihelionYear: return "perihelion_year";
     case Field::PerihelionMonth: return "perihelion_month";
     case Field::PerihelionDay: return "perihelion_day";
-    case Field::PerihelionJulianDate: return "perihelion_jd";
+    case Field::PerihelionJulianDate: return "tp";
     case Field::Year: return "year";
   }
   return "value";
@@ -71,8 +74,14 @@ int wholeField(py::handle value, Field field) {
 
 // A parent orbit from the five elements and the perihelion passage in any of
 // the forms ParentOrbit() accepts.
+struct PerihelionName {
+  static constexpr auto name =
+      py::detail::const_name("tuple[int, int, float] | CalendarDate | datetime.date | float");
+};
+
 ParentOrbit make_orbit(double q, double e, double peri, double node, double incl,
-                       py::handle perihelion) {
+                       const AnyOf<PerihelionName>& perihelion_any) {
+  const py::handle perihelion = perihelion_any.value;
   const py::module_ datetime = py::module_::import("datetime");
   if (py::isinstance<CalendarDate>(perihelion)) {
     return ParentOrbit::with_perihelion_date(q, e, peri, node, incl, perihelion.cast<CalendarDate>());
@@ -108,9 +117,10 @@ py::tuple orbit_state(const ParentOrbit& o) {
 }
 
 ParentOrbit orbit_from_state(const py::tuple& s) {
-  if (s.size() != 6) throw std::runtime_error("shower.ParentOrbit: state of 6 values expected");
-  const ParentOrbit o{s[0].cast<double>(), s[1].cast<double>(), s[2].cast<double>(),
-                      s[3].cast<double>(), s[4].cast<double>(), s[5].cast<double>()};
+  check_state(s, 6, "ParentOrbit");
+  const ParentOrbit o{state_value<double>(s, 0, "ParentOrbit"), state_value<double>(s, 1, "ParentOrbit"),
+                      state_value<double>(s, 2, "ParentOrbit"), state_value<double>(s, 3, "ParentOrbit"),
+                      state_value<double>(s, 4, "ParentOrbit"), state_value<double>(s, 5, "ParentOrbit")};
   validate(o);
   return o;
 }
@@ -126,7 +136,8 @@ void bind_orbit(py::module_& m) {
   input_error.doc() =
       "A value outside its accepted range, or not a number.\n\n"
       "Attributes: field (the argument's name: 'q', 'e', 'peri', 'node', 'incl',\n"
-      "'perihelion_year', 'perihelion_month', 'perihelion_day', 'perihelion_jd' or 'year'),\n"
+      "'perihelion_year', 'perihelion_month', 'perihelion_day', 'tp' (the perihelion\n"
+      "as a Julian date) or 'year'),\n"
       "field_name (in words), value (the value refused) and range (the accepted range in words).";
   py::register_exception_translator([](std::exception_ptr p) {
     try {
@@ -147,16 +158,28 @@ void bind_orbit(py::module_& m) {
                            "Gregorian from 1582 October 15; the year before year 1 is -1.")
       .def(py::init([](int year, int month, double day) { return CalendarDate{year, month, day}; }),
            py::arg("year"), py::arg("month"), py::arg("day"))
-      .def_readonly("year", &CalendarDate::year)
-      .def_readonly("month", &CalendarDate::month)
-      .def_readonly("day", &CalendarDate::day)
-      .def("__eq__",
-           [](const CalendarDate& a, const CalendarDate& b) {
-             return a.year == b.year && a.month == b.month && a.day == b.day;
-           })
+      .def_readonly("year", &CalendarDate::year, "year (-1 is the year before year 1)")
+      .def_readonly("month", &CalendarDate::month, "month, 1 to 12")
+      .def_readonly("day", &CalendarDate::day, "day of the month with its fraction")
+      .def(
+          "__eq__",
+          [](const CalendarDate& a, const AnyOf<AnyName>& other) {
+            return equal_if<CalendarDate>(
+                other.value,
+                [](const CalendarDate& x, const CalendarDate& y) {
+                  return x.year == y.year && x.month == y.month && x.day == y.day;
+                },
+                a);
+          },
+          py::arg("other"))
+      .def("__hash__",
+           [](const CalendarDate& d) { return py::hash(py::make_tuple(d.year, d.month, d.day)); })
       .def(py::pickle([](const CalendarDate& d) { return py::make_tuple(d.year, d.month, d.day); },
                       [](const py::tuple& s) {
-                        return CalendarDate{s[0].cast<int>(), s[1].cast<int>(), s[2].cast<double>()};
+                        check_state(s, 3, "CalendarDate");
+                        return CalendarDate{state_value<int>(s, 0, "CalendarDate"),
+                                            state_value<int>(s, 1, "CalendarDate"),
+                                            state_value<double>(s, 2, "CalendarDate")};
                       }));
 
   py::class_<ParentOrbit>(m, "ParentOrbit", R"(The osculating orbit of the parent body.
@@ -184,24 +207,46 @@ the first one refused.)")
       .def_readonly("perihelion_time", &ParentOrbit::perihelion_time,
                     "time of perihelion passage [Julian centuries from J2000.0]")
       .def_property_readonly(
+          "tp", [](const ParentOrbit& o) { return julian_date_from_centuries(o.perihelion_time); },
+          "time of perihelion passage as a Julian date (TT)")
+      .def_property_readonly(
           "perihelion_jd",
           [](const ParentOrbit& o) { return julian_date_from_centuries(o.perihelion_time); },
-          "time of perihelion passage as a Julian date")
+          "alias of tp")
       .def_property_readonly(
           "perihelion_date",
           [](const ParentOrbit& o) { return date_from_centuries(o.perihelion_time); },
-          "time of perihelion passage as a calendar date")
-      .def("__eq__",
-           [](const ParentOrbit& a, const ParentOrbit& b) {
-             return a.perihelion_distance == b.perihelion_distance &&
-                    a.eccentricity == b.eccentricity &&
-                    a.argument_of_perihelion == b.argument_of_perihelion &&
-                    a.ascending_node == b.ascending_node && a.inclination == b.inclination &&
-                    a.perihelion_time == b.perihelion_time;
-           })
+          "time of perihelion passage as a calendar date (TT)")
+      .def(
+          "__eq__",
+          [](const ParentOrbit& a, const AnyOf<AnyName>& other) {
+            return equal_if<ParentOrbit>(
+                other.value,
+                [](const ParentOrbit& x, const ParentOrbit& y) {
+                  return x.perihelion_distance == y.perihelion_distance &&
+                         x.eccentricity == y.eccentricity &&
+                         x.argument_of_perihelion == y.argument_of_perihelion &&
+                         x.ascending_node == y.ascending_node && x.inclination == y.inclination &&
+                         x.perihelion_time == y.perihelion_time;
+                },
+                a);
+          },
+          py::arg("other"))
       .def("__hash__", [](const ParentOrbit& o) { return py::hash(orbit_state(o)); })
       .def(py::pickle(&orbit_state, &orbit_from_state));
 
+  m.def(
+      "format_perihelion_date",
+      [](const CalendarDate& date) {
+        // As the command line's JSON writes the perihelion date: the day to
+        // five decimals, written without regard to the locale.
+        return format_date(date, 5, [](double day, int decimals) {
+          char text[64];
+          const auto r = std::to_chars(text, text + sizeof text, day, std::chars_format::fixed, decimals);
+          return std::string(text, r.ptr);
+        });
+      },
+      py::arg("date"), "A perihelion date as the command line's JSON writes it: YYYY-MM-DD.ddddd.");
   m.def("julian_date_from_centuries", &julian_date_from_centuries, py::arg("centuries"),
         "Julian date of a time in Julian centuries from J2000.0.");
   m.def("date_from_centuries", &date_from_centuries, py::arg("centuries"),
@@ -216,6 +261,7 @@ PYBIND11_MODULE(_core, m) {
   m.doc() = "The computation of shower predictions (C++); use the package shower.";
   m.attr("version") = shower::version;
   shower::python::bind_orbit(m);
-  shower::python::bind_prediction(m);
+  // The catalogue's classes before predict(), which takes an entry.
   shower::python::bind_scan(m);
+  shower::python::bind_prediction(m);
 }

@@ -89,14 +89,7 @@ py::array_t<T> to_array(const std::vector<T>& v) {
 
 py::list to_list(const std::vector<std::string>& v) {
   py::list l(v.size());
-  for (size_t k = 0; k < v.size(); ++k) {
-    // Names may come from files in any encoding: bytes that are not UTF-8
-    // are kept as surrogate escapes rather than refused.
-    PyObject* s = PyUnicode_DecodeUTF8(v[k].data(), static_cast<py::ssize_t>(v[k].size()),
-                                       "surrogateescape");
-    if (!s) throw py::error_already_set();
-    l[k] = py::reinterpret_steal<py::object>(s);
-  }
+  for (size_t k = 0; k < v.size(); ++k) l[k] = catalogue_text(v[k]);
   return l;
 }
 
@@ -116,12 +109,20 @@ py::dict to_dict(const Columns& c) {
   return d;
 }
 
+// The most threads a scan takes, as the command line's --jobs accepts them.
+constexpr int scan_jobs_limit = 4096;
+
+struct ProgressName {
+  static constexpr auto name = py::detail::const_name("Callable[[int, int], object] | None");
+};
+
 // How often a scan looks for an interrupt (Ctrl-C) and reports progress.
 constexpr auto CHECK_INTERVAL = std::chrono::milliseconds(200);
 
 py::dict scan_columns(const std::vector<CatalogueEntry>& entries, int first_year, int last_year,
                       int jobs, bool all_methods, std::optional<double> max_d,
-                      std::optional<double> max_dist, py::object progress) {
+                      std::optional<double> max_dist, const AnyOf<ProgressName>& progress_any) {
+  const py::object& progress = progress_any.value;
   ScanOptions options;
   options.first_year = first_year;
   options.last_year = last_year;
@@ -156,26 +157,32 @@ py::dict scan_columns(const std::vector<CatalogueEntry>& entries, int first_year
 
 void bind_scan(py::module_& m) {
   py::class_<CatalogueEntry>(m, "CatalogueEntry", "One object of a catalogue: name, orbit, line.")
-      .def(py::init([](std::string name, const ParentOrbit& orbit, int line) {
-             return CatalogueEntry{std::move(name), orbit, line};
+      .def(py::init([](const AnyOf<TextName>& name, const ParentOrbit& orbit, int line) {
+             return CatalogueEntry{catalogue_bytes(name.value), orbit, line};
            }),
            py::arg("name"), py::arg("orbit"), py::arg("line") = 0)
-      .def_readonly("name", &CatalogueEntry::name)
-      .def_readonly("orbit", &CatalogueEntry::orbit)
+      .def_property_readonly(
+          "name", [](const CatalogueEntry& e) { return catalogue_text(e.name); },
+          "the object's name as the catalogue writes it")
+      .def_readonly("orbit", &CatalogueEntry::orbit, "the parent orbit")
       .def_readonly("line", &CatalogueEntry::line, "line number in its file, from 1 (0: none)")
       .def(py::pickle(
-          [](const CatalogueEntry& e) { return py::make_tuple(e.name, e.orbit, e.line); },
+          [](const CatalogueEntry& e) { return py::make_tuple(catalogue_text(e.name), e.orbit, e.line); },
           [](const py::tuple& s) {
-            return CatalogueEntry{s[0].cast<std::string>(), s[1].cast<ParentOrbit>(),
-                                  s[2].cast<int>()};
+            if (s.size() != 3) throw py::value_error("shower.CatalogueEntry: state of 3 values expected");
+            return CatalogueEntry{catalogue_bytes(s[0]), s[1].cast<ParentOrbit>(), s[2].cast<int>()};
           }));
 
   py::class_<CatalogueProblem>(m, "CatalogueProblem",
                                "A line not taken: unreadable, or read with elements outside the "
                                "accepted ranges.")
-      .def_readonly("file", &CatalogueProblem::file)
-      .def_readonly("line", &CatalogueProblem::line)
-      .def_readonly("reason", &CatalogueProblem::reason)
+      .def_property_readonly(
+          "file", [](const CatalogueProblem& p) { return catalogue_text(p.file); },
+          "the file as it was named to the reader")
+      .def_readonly("line", &CatalogueProblem::line, "line number in the file, from 1")
+      .def_property_readonly(
+          "reason", [](const CatalogueProblem& p) { return catalogue_text(p.reason); },
+          "why the line was not taken")
       .def_readonly("unreadable", &CatalogueProblem::unreadable,
                     "True: the line could not be read; False: read, but outside the ranges");
 
@@ -186,9 +193,11 @@ void bind_scan(py::module_& m) {
                              "'jpl' (JPL's comet list), 'mpc' (the Minor Planet Center's one-line "
                              "comet elements), 'csv' or 'unknown'")
       .def_property_readonly("format_name",
-                             [](const Catalogue& c) { return catalogue_format_name(c.format); })
-      .def_readonly("entries", &Catalogue::entries)
-      .def_readonly("problems", &Catalogue::problems)
+                             [](const Catalogue& c) { return catalogue_format_name(c.format); },
+                             "the format recognised, in words")
+      .def_readonly("entries", &Catalogue::entries, "the objects taken, a list of CatalogueEntry")
+      .def_readonly("problems", &Catalogue::problems,
+                    "the lines not taken, a list of CatalogueProblem")
       .def("__len__", [](const Catalogue& c) { return c.entries.size(); })
       .def(
           "__getitem__",
@@ -198,7 +207,7 @@ void bind_scan(py::module_& m) {
             if (k < 0 || k >= n) throw py::index_error("catalogue index out of range");
             return c.entries[static_cast<size_t>(k)];
           },
-          py::return_value_policy::reference_internal)
+          py::arg("index"), py::return_value_policy::reference_internal)
       .def(
           "__iter__",
           [](const Catalogue& c) { return py::make_iterator(c.entries.begin(), c.entries.end()); },
@@ -206,24 +215,27 @@ void bind_scan(py::module_& m) {
 
   m.def(
       "read_catalogue_file",
-      [](const std::string& path) {
+      [](const AnyOf<TextName>& path) {
+        const std::string file = catalogue_bytes(path.value);
         const py::gil_scoped_release unlocked;
-        return read_catalogue_file(path);
+        return read_catalogue_file(file);
       },
-      py::arg("path"));
+      py::arg("path"), "The catalogue of a file named by its bytes (os.fsencode) or a str.");
   m.def(
       "read_catalogue_text",
-      [](const py::bytes& text, const std::string& file) {
+      [](const py::bytes& text, const AnyOf<TextName>& file) {
         std::istringstream in(static_cast<std::string>(text));
+        const std::string name = catalogue_bytes(file.value);
         const py::gil_scoped_release unlocked;
-        return read_catalogue(in, file);
+        return read_catalogue(in, name);
       },
-      py::arg("text"), py::arg("file"));
+      py::arg("text"), py::arg("file"), "The catalogue of the bytes of a file, named file.");
 
   m.def("scan_columns", &scan_columns, py::arg("entries"), py::arg("first_year"),
         py::arg("last_year"), py::arg("jobs"), py::arg("all_methods"), py::arg("max_d"),
         py::arg("max_dist"), py::arg("progress"),
         "The records of a scan as columns (see shower.scan).");
+  m.attr("max_scan_jobs") = scan_jobs_limit;
   m.def("csv_header", &csv_header, "The header line of the command line's CSV.");
   m.def("format_max_date", &format_max_date, py::arg("date"),
         "A date as the records write it: YYYY-MM-DD.dd, the day rounded to hundredths.");

@@ -2,6 +2,8 @@
 loopback interface: the local scan's DataFrame, value for value and in order."""
 
 import os
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -99,3 +101,23 @@ def test_dask_scan_without_a_client_starts_a_local_cluster():
     orbits = [shower.ParentOrbit(**SWIFT_TUTTLE), shower.ParentOrbit(**STOPPED)]
     assert_same(shower.dask.scan(orbits, range(2026, 2028), chunk=1),
                 shower.scan(orbits, range(2026, 2028)))
+
+
+# A script as a new user writes it: no `if __name__ == "__main__":` guard, fed
+# to the interpreter on its standard input. It prints the frame as CSV text.
+UNGUARDED_SCRIPT = """
+import shower, shower.dask
+orbits = {"109P": shower.ParentOrbit(0.95951616, 0.96322576, 152.98217, 139.38119, 113.45382,
+                                     perihelion=(1992, 12, 11.99978))}
+print(shower.dask.scan(orbits, range(2026, 2028), chunk=1).to_csv(index=False), end="")
+"""
+
+
+def test_dask_scan_without_a_client_from_an_unguarded_script_on_standard_input():
+    # The timeout only keeps a hang from holding the suite: a cluster of
+    # worker processes either never ends here or fails after about a minute.
+    done = subprocess.run([sys.executable, "-"], input=UNGUARDED_SCRIPT, capture_output=True,
+                          text=True, timeout=240)
+    assert done.returncode == 0, done.stderr[-3000:]
+    orbits = {"109P": shower.ParentOrbit(**SWIFT_TUTTLE)}
+    assert done.stdout == shower.scan(orbits, range(2026, 2028)).to_csv(index=False)

@@ -4,6 +4,7 @@ import math
 
 import matplotlib.pyplot as plt
 import numpy as np
+from matplotlib.text import Text
 import pytest
 
 import shower
@@ -160,16 +161,67 @@ def test_scan_chart(scanned):
     (points,) = by_gid(ax, "scan")
     rows = scanned[scanned["alpha"].notna()]
     assert "no-method" in set(scanned["status"]) and 0 < len(rows) < len(scanned)
-    assert points.get_offsets().tolist() == rows[["alpha", "delta"]].to_numpy().tolist()
-    assert points.get_array().tolist() == rows["solar_longitude"].tolist()
-    assert points.get_clim() == (0.0, 360.0)
+    # One point per object with a radiant, at its record of the smallest D.
+    names = list(dict.fromkeys(rows["name"]))
+    assert len(points.get_offsets()) == len(names)
+    best = {n: rows[rows["name"] == n].sort_values("d", kind="stable").iloc[0] for n in names}
+    expected = sorted(best.values(), key=lambda r: r["d"])
+    assert points.get_offsets().tolist() == [[r["alpha"], r["delta"]] for r in expected]
+    assert points.get_array().tolist() == [r["d"] for r in expected]
+    assert points.get_clim() == (0.0, shower.plot.D_LIMIT)
+    assert points.get_cmap().name == "viridis_r"
     sizes = points.get_sizes()
     # The nearer the approach, the larger the point; no approach, the smallest.
-    dist = rows["min_dist"].to_numpy()
+    dist = np.array([r["min_dist"] for r in expected])
     near = np.argsort(np.where(np.isnan(dist), np.inf, dist), kind="stable")
     assert np.all(np.diff(sizes[near]) <= 0.0)
-    assert sizes[np.isnan(dist)].tolist() == [8.0] * int(np.isnan(dist).sum())
-    assert ax.get_title() == f"Radiants of {len(rows)} records, 2026–2027"
-    assert fig.axes[-1].get_ylabel() == "solar longitude [°]"
+    # The names of the best candidates, the smallest D first.
+    labels = [t.get_text() for t in by_gid(ax, "name")]
+    assert labels == [f"{r['name']} ({r['year']}, D {r['d']:.3f})"
+                      for r in expected[:shower.plot.NAMED_CANDIDATES]]
+    assert ax.get_title() == (f"Radiants of {len(names)} objects, 2026–2027, each in its year "
+                              "of smallest D")
+    assert fig.axes[-1].get_ylabel() == "D-discriminant"
     assert [t.get_text() for t in ax.get_legend().get_texts()] == [
         "min. dist. 0.01 AU", "min. dist. 0.1 AU", "min. dist. 1 AU"]
+
+
+def covered_labels(fig, ax):
+    """The pairs of labels of the axes whose drawn boxes overlap."""
+    fig.canvas.draw()
+    renderer = fig.canvas.get_renderer()
+    # The boxes of the texts alone, without the lines to their points.
+    boxes = [(t.get_text(), Text.get_window_extent(t, renderer)) for t in ax.texts]
+    assert boxes
+    return [(a, b) for k, (a, box) in enumerate(boxes) for b, other in boxes[k + 1:]
+            if box.overlaps(other)]
+
+
+@pytest.mark.parametrize("name, observed", [
+    ("1P/Halley", None), ("109P/Swift-Tuttle", None), ("55P/Tempel-Tuttle", None),
+    ("109P/Swift-Tuttle", PERSEIDS_OBSERVED),
+])
+def test_labels_of_the_radiants_do_not_cover_each_other(comets, name, observed):
+    (row,) = [r for r in comets if r[0] == name]
+    entry = shower.CatalogueEntry(name, shower.ParentOrbit(*row[1:6], perihelion=row[6]))
+    fig = shower.plot.radiants(shower.predict(entry, 2026), observed=observed)
+    ax = fig.axes[0]
+    assert covered_labels(fig, ax) == []
+    for zoom in by_gid(ax, "zoom"):
+        assert covered_labels(fig, zoom) == []
+    assert ax.get_title() == f"Predicted radiants of {name}, 2026"
+    assert shower.plot.orbits(shower.predict(entry, 2026)).axes[0].get_title() == \
+        f"Orbits projected on the ecliptic of {name}, 2026"
+
+
+def test_names_on_a_scans_chart_do_not_cover_each_other(scanned):
+    fig = shower.plot.scan(scanned, named=12)
+    assert len(by_gid(fig.axes[0], "name")) == 12
+    assert covered_labels(fig, fig.axes[0]) == []
+
+
+def test_titles_name_the_parent_given(perseids):
+    assert perseids.name is None
+    assert shower.plot.radiants(perseids).axes[0].get_title() == "Predicted radiants, 2026"
+    assert shower.plot.radiants(perseids, name="109P").axes[0].get_title() == \
+        "Predicted radiants of 109P, 2026"

@@ -161,8 +161,8 @@ def test_a_datetime_keeps_its_microseconds():
     # Python's integers have no size: beyond a C integer they are refused too.
     (dict(perihelion=(10**12, 1, 1.0)), "perihelion_year", 1e12),
     (dict(perihelion=(1992, -2**40, 1.0)), "perihelion_month", -2.0**40),
-    (dict(perihelion=-2e6), "perihelion_jd", -2e6),
-    (dict(perihelion=6e6), "perihelion_jd", 6e6),
+    (dict(perihelion=-2e6), "tp", -2e6),
+    (dict(perihelion=6e6), "tp", 6e6),
 ])
 def test_a_value_out_of_range_is_refused_with_its_field(kwargs, field, value):
     args = dict(SWIFT_TUTTLE, **kwargs)
@@ -229,12 +229,11 @@ def test_attributes_dictionary_and_text_of_a_prediction():
     d = prediction.to_dict()
     json.dumps(d)  # plain values only
     p = post["P"].prediction
-    assert d["post_perihelion"]["methods"]["P"]["prediction"]["right_ascension"] == \
-        p.right_ascension
+    assert d["post_perihelion"]["methods"]["P"]["prediction"]["alpha"] == p.right_ascension
     assert d["post_perihelion"]["methods"]["P"]["prediction"]["orbit"]["q"] == p.orbit.q
     assert d["pre_perihelion"]["methods"]["A"]["prediction"] is None
     assert d["pre_perihelion"]["approach"] is None
-    assert d["post_perihelion"]["approach"]["min_distance"] == post.approach.min_distance
+    assert d["post_perihelion"]["approach"]["min_dist"] == post.approach.min_distance
     text = repr(prediction)
     assert "post-perihelion arc: best P (D 0.000)" in text
     assert "pre-perihelion arc: best B (D 0.753); no approach" in text
@@ -257,3 +256,134 @@ def test_orbits_are_pickled_and_released_threads_agree():
     with ThreadPoolExecutor(4) as pool:
         runs = pool.map(lambda _: json.dumps(shower.predict(again, 2026).to_dict()), range(8))
         assert set(runs) == {one}
+
+
+# The names of the command line's JSON, and the long names kept as aliases.
+SHOWER_NAMES = {"alpha": "right_ascension", "delta": "declination", "vg": "geocentric_speed",
+                "vh": "heliocentric_speed", "max_jd": "julian_date_of_maximum",
+                "max_date": "date_of_maximum"}
+APPROACH_NAMES = {"t_jd": "julian_date", "min_dist": "min_distance", "dist": "body_distance",
+                  "dt": "days_since_nearest_point"}
+
+
+def test_the_names_of_the_json_in_attributes_and_dictionaries(program):
+    out = run_program(program, "predict", "--format", "json", "--q", "0.95951616",
+                      "--e", "0.96322576", "--peri", "152.98217", "--node", "139.38119",
+                      "--incl", "113.45382", "--perihelion", "1992-12-11.99978", "--year", "2026")
+    expected = json.loads(out)
+    orbit = shower.ParentOrbit(**SWIFT_TUTTLE)
+    assert orbit.to_dict() == expected["orbit"]
+    assert orbit.tp == orbit.perihelion_jd == expected["orbit"]["tp"]
+    prediction = shower.predict(orbit, 2026)
+    d = prediction.to_dict()
+    for name in ("pre", "post"):
+        arc, json_arc, dict_arc = prediction.arc(name), expected["years"][0][name], \
+            d[f"{name}_perihelion"]
+        assert dict_arc["approach"] == json_arc["approach"]
+        assert dict_arc["best"] == json_arc["best"]
+        if arc.approach is not None:
+            for short, long in APPROACH_NAMES.items():
+                assert getattr(arc.approach, short) == getattr(arc.approach, long), short
+            assert shower._core.format_max_date(arc.approach.date) == json_arc["approach"]["date"]
+        for method in json_arc["methods"]:
+            outcome = arc[method["method"]]
+            assert outcome.status == method["status"]
+            p = outcome.prediction
+            if p is None:
+                assert dict_arc["methods"][method["method"]]["prediction"] is None
+                continue
+            values = dict_arc["methods"][method["method"]]["prediction"]
+            fitted = values.pop("orbit")
+            assert values == {key: method[key] for key in values}
+            assert fitted == {key: method[key] for key in ("q", "e", "peri", "node", "incl")}
+            for short, long in SHOWER_NAMES.items():
+                assert getattr(p, short) == getattr(p, long), short
+            assert p.alpha == method["alpha"] and p.max_jd == method["max_jd"]
+
+
+@pytest.mark.parametrize("cls, good, state, error", [
+    (shower.ParentOrbit, shower.ParentOrbit(**SWIFT_TUTTLE), (0.9, 0.9, 1.0), ValueError),
+    (shower.ParentOrbit, shower.ParentOrbit(**SWIFT_TUTTLE), (0.9, 0.9, 1.0, 2.0, 3.0, 0.1, 7),
+     ValueError),
+    (shower.ParentOrbit, shower.ParentOrbit(**SWIFT_TUTTLE), (0.9, 0.9, 1.0, 2.0, 3.0, "x"),
+     TypeError),
+    (shower.ParentOrbit, shower.ParentOrbit(**SWIFT_TUTTLE),
+     (float("nan"), 0.9, 1.0, 2.0, 3.0, 0.1), shower.InputError),
+    (shower.ParentOrbit, shower.ParentOrbit(**SWIFT_TUTTLE), None, TypeError),
+    (shower.CalendarDate, shower.CalendarDate(1992, 12, 11.5), (1992, 12), ValueError),
+    (shower.CalendarDate, shower.CalendarDate(1992, 12, 11.5), (1992, 12, 11.5, 0), ValueError),
+    (shower.CalendarDate, shower.CalendarDate(1992, 12, 11.5), (1992, "12", 11.5), TypeError),
+    (shower.CatalogueEntry, shower.CatalogueEntry("109P", shower.ParentOrbit(**SWIFT_TUTTLE), 4),
+     ("109P", None, 4), TypeError),
+    (shower.CatalogueEntry, shower.CatalogueEntry("109P", shower.ParentOrbit(**SWIFT_TUTTLE), 4),
+     ("109P",), ValueError),
+    (shower.CatalogueEntry, shower.CatalogueEntry("109P", shower.ParentOrbit(**SWIFT_TUTTLE), 4),
+     (109, shower.ParentOrbit(**SWIFT_TUTTLE), 4), TypeError),
+])
+def test_a_bad_pickled_state_is_refused(cls, good, state, error):
+    # The state of a good object goes through pickle and back to an equal one.
+    again = pickle.loads(pickle.dumps(good))
+    assert type(again) is cls and repr(again) == repr(good)
+    blank = cls.__new__(cls)
+    with pytest.raises(error):
+        blank.__setstate__(state)
+
+
+@pytest.mark.parametrize("year", [True, False, "2026", None, b"2026", [2026]])
+def test_a_year_that_is_not_a_number_is_a_type_error(year):
+    with pytest.raises(TypeError, match="year"):
+        shower.predict(shower.ParentOrbit(**SWIFT_TUTTLE), year)
+
+
+def test_predict_takes_a_catalogue_entry_and_names_its_prediction():
+    orbit = shower.ParentOrbit(**SWIFT_TUTTLE)
+    of_entry = shower.predict(shower.CatalogueEntry("109P/Swift-Tuttle", orbit), 2026)
+    of_orbit = shower.predict(orbit, 2026)
+    assert of_entry.name == "109P/Swift-Tuttle" and of_orbit.name is None
+    assert json.dumps(of_entry.to_dict()) == json.dumps(of_orbit.to_dict())
+
+
+@pytest.mark.parametrize("a, b, equal", [
+    ((2026, 8, 12.5), (2026, 8, 12.5), True),
+    ((2026, 8, 12.5), (2026, 8, 13.5), False),
+    ((2026, 8, 12.5), (2026, 8, 12.75), False),
+    ((2026, 8, 12.5), (2026, 9, 12.5), False),
+    ((2026, 8, 12.5), (2025, 8, 12.5), False),
+])
+def test_calendar_dates_are_equal_when_year_month_and_day_are(a, b, equal):
+    x, y = shower.CalendarDate(*a), shower.CalendarDate(*b)
+    assert (x == y) is equal and (x != y) is not equal
+    if equal:
+        assert hash(x) == hash(y)
+
+
+@pytest.mark.parametrize("other", [None, 5, (2026, 8, 12.5), "2026-08-12.50"])
+def test_a_calendar_date_is_not_equal_to_what_is_no_date(other):
+    date = shower.CalendarDate(2026, 8, 12.5)
+    assert date != other and not date == other
+    orbit = shower.ParentOrbit(**SWIFT_TUTTLE)
+    assert orbit != other and not orbit == other
+
+
+@pytest.mark.parametrize("date, expected", [
+    ((2000, 1, 1.5), datetime.datetime(2000, 1, 1, 12)),
+    ((2026, 8, 12.25), datetime.datetime(2026, 8, 12, 6)),
+    ((1992, 12, 11.99978), datetime.datetime(1992, 12, 11, 23, 59, 40, 992000)),
+    # The last day of the Julian calendar and the first of the Gregorian:
+    # consecutive days, 1582 October 14 and 15 of the proleptic Gregorian.
+    ((1582, 10, 4.0), datetime.datetime(1582, 10, 14)),
+    ((1582, 10, 15.0), datetime.datetime(1582, 10, 15)),
+    # 1500 is a leap year of the Julian calendar only: its February 29 is the
+    # day that takes the calendars from 9 to 10 days apart.
+    ((1500, 2, 28.0), datetime.datetime(1500, 3, 9)),
+    ((1500, 3, 1.0), datetime.datetime(1500, 3, 11)),
+])
+def test_a_calendar_date_as_a_datetime(date, expected):
+    assert shower.CalendarDate(*date).to_datetime() == expected
+
+
+@pytest.mark.parametrize("date", [(-44, 3, 15.5), (1, 1, 1.0)])
+def test_a_calendar_date_outside_datetimes_days_is_a_value_error(date):
+    # Julian 0001-01-01 is two days before datetime's first day.
+    with pytest.raises((ValueError, OverflowError)):
+        shower.CalendarDate(*date).to_datetime()

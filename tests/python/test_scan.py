@@ -4,7 +4,9 @@ scan's release of the interpreter's lock."""
 
 import csv
 import io
+import pickle
 import math
+import os
 import threading
 import time
 import warnings
@@ -118,18 +120,54 @@ def test_forms_of_the_orbits_and_the_years():
     assert empty["d"].dtype == np.float64 and empty["year"].dtype == np.int64
 
 
-@pytest.mark.parametrize("orbits, years, jobs, error", [
-    ([shower.ParentOrbit(**SWIFT_TUTTLE)], [2026, 2028], None, ValueError),
-    ([shower.ParentOrbit(**SWIFT_TUTTLE)], [], None, ValueError),
-    ([shower.ParentOrbit(**SWIFT_TUTTLE)], 2026, 0, ValueError),
-    ([shower.ParentOrbit(**SWIFT_TUTTLE)], 10000, None, shower.InputError),
-    ([(1, 2)], 2026, None, TypeError),
+@pytest.mark.parametrize("orbits, years, options, error, field", [
+    ([shower.ParentOrbit(**SWIFT_TUTTLE)], [2026, 2028], {}, ValueError, "years"),
+    ([shower.ParentOrbit(**SWIFT_TUTTLE)], [], {}, ValueError, "years"),
+    ([shower.ParentOrbit(**SWIFT_TUTTLE)], 10000, {}, shower.InputError, "year"),
+    ([(1, 2)], 2026, {}, TypeError, "orbits"),
+    # Threads: a whole number from 1 to the command line's limit.
+    ([], 2026, dict(jobs=0), ValueError, "jobs"),
+    ([], 2026, dict(jobs=-3), ValueError, "jobs"),
+    ([], 2026, dict(jobs=shower.MAX_SCAN_JOBS + 1), ValueError, "jobs"),
+    ([], 2026, dict(jobs=100000), ValueError, "jobs"),
+    ([], 2026, dict(jobs=1.5), TypeError, "jobs"),
+    ([], 2026, dict(jobs=2.0), TypeError, "jobs"),
+    ([], 2026, dict(jobs=True), TypeError, "jobs"),
+    ([], 2026, dict(jobs="2"), TypeError, "jobs"),
+    # Limits: a number from 0 up; NaN keeps nothing and no record would say
+    # why, a negative limit (-0.0 among them) is a slip of the sign.
+    ([], 2026, dict(max_d=math.nan), ValueError, "max_d"),
+    ([], 2026, dict(max_d=-0.1), ValueError, "max_d"),
+    ([], 2026, dict(max_d=-0.0), ValueError, "max_d"),
+    ([], 2026, dict(max_d=-math.inf), ValueError, "max_d"),
+    ([], 2026, dict(max_d="0.1"), TypeError, "max_d"),
+    ([], 2026, dict(max_dist=math.nan), ValueError, "max_dist"),
+    ([], 2026, dict(max_dist=-0.0), ValueError, "max_dist"),
+    ([], 2026, dict(max_dist=-1e-300), ValueError, "max_dist"),
+    ([], 2026, dict(max_dist=True), TypeError, "max_dist"),
 ])
-def test_input_a_scan_refuses(orbits, years, jobs, error):
+def test_input_a_scan_refuses(orbits, years, options, error, field):
     with pytest.raises(error) as refused:
-        shower.scan(orbits, years, jobs=jobs)
+        shower.scan(orbits, years, **options)
     if error is shower.InputError:
-        assert refused.value.field == "year"
+        assert refused.value.field == field
+    else:
+        assert str(refused.value).startswith(f"{field}: ")
+
+
+@pytest.mark.parametrize("options", [
+    dict(jobs=1), dict(jobs=shower.MAX_SCAN_JOBS), dict(jobs=np.int64(3)),
+    dict(max_d=0.0), dict(max_d=math.inf), dict(max_d=np.float64(0.5)), dict(max_dist=0),
+])
+def test_a_scan_takes_the_limits_of_the_command_line(options):
+    orbits = [shower.ParentOrbit(**SWIFT_TUTTLE)]
+    frame = shower.scan(orbits, 2026, **options)
+    kept = shower.scan(orbits, 2026)
+    if "max_d" in options:
+        kept = kept[kept["d"] <= float(options["max_d"])]
+    if "max_dist" in options:
+        kept = kept[kept["min_dist"] <= float(options["max_dist"])]
+    assert frame.to_csv(index=False) == kept.to_csv(index=False)
 
 
 def test_catalogue_formats_and_problems(catalogue):
@@ -195,3 +233,50 @@ def test_a_scan_releases_the_interpreters_lock(catalogue):
     assert times["end"] - times["start"] > 0.4, "too few objects to tell"
     during = [t for t in wakes if times["start"] <= t <= times["end"]]
     assert max(np.diff([times["start"]] + during + [times["end"]])) < 0.15
+
+
+def test_text_of_a_catalogue_that_is_not_utf8_is_kept_as_surrogate_escapes(tmp_path):
+    """A catalogue written in Latin-1 (é is the byte E9, not UTF-8), in a file
+    whose name holds the same byte: every str taken from it, in the entries,
+    the problems and the scan's frame alike, keeps the byte as a surrogate
+    escape (U+DCE9), as Python names such files, and goes back to its bytes."""
+    data = ("name,q,e,peri,node,incl,tp\n"
+            "Caf\xe9,0.95951616,0.96322576,152.98217,139.38119,113.45382,2448968.49978\n"
+            "Ren\xe9e,0.9,\xe9,1,2,3,2451545.0\n").encode("latin-1")
+    path = tmp_path / os.fsdecode(b"comets-\xe9.csv")
+    path.write_bytes(data)
+    name = "Caf\udce9"
+    for source in (path, str(path), io.BytesIO(data)):
+        with pytest.warns(UserWarning, match="1 line"):
+            read = shower.read_catalogue(source)
+        (entry,) = read.entries
+        assert entry.name == name and read[0].name == name
+        assert entry.name.encode("utf-8", "surrogateescape") == b"Caf\xe9"
+        (problem,) = read.problems
+        assert problem.line == 3 and problem.unreadable
+        assert isinstance(problem.reason, str)
+        assert problem.file == ("<stream>" if isinstance(source, io.BytesIO) else str(path))
+        assert shower.scan(read, 2026)["name"].tolist() == [name, name]
+        again = pickle.loads(pickle.dumps(entry))
+        assert again.name == name and again.orbit == entry.orbit
+    # An entry made in Python with such a name scans under the same name.
+    made = shower.CatalogueEntry(name, entry.orbit)
+    assert made.name == name
+    assert shower.scan([made], 2026)["name"].tolist() == [name, name]
+
+
+def test_a_time_since_the_nearest_point_beyond_the_asymptote_is_nan(program, tmp_path):
+    """A hyperbola of tiny perihelion distance: its post-perihelion arc comes
+    nearest to the Earth's orbit at a true anomaly beyond its asymptote, where
+    the body never is, so that the arc has no dt (NaN; empty in the CSV),
+    while the pre-perihelion arc has one."""
+    orbit = shower.ParentOrbit(1e-6, 5.0, 181.0, 0.0, 0.0, perihelion=2461100.5)
+    frame = shower.scan({"tiny q": orbit}, 2026)
+    path = tmp_path / "tiny.csv"
+    path.write_text("name,q,e,peri,node,incl,tp\ntiny q,1e-6,5,181,0,0,2461100.5\n")
+    assert_frame_is_csv(frame, run_program(program, "scan", str(path), "--year", "2026"))
+    assert frame["arc"].tolist() == ["pre", "post"]
+    dt = frame["dt"].tolist()
+    assert not math.isnan(dt[0]) and math.isnan(dt[1])
+    assert not frame["min_dist"].isna().any()
+    assert shower.predict(orbit, 2026).post_perihelion.approach.dt is None
