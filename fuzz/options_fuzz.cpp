@@ -86,8 +86,13 @@ void checkDate(const std::string& text, const CalendarDate& d) {
   if (std::stoll(year) != d.year || std::stoll(month) != d.month) fault("year or month misread", text);
   const size_t tee = rest.find('T');
   if (tee == std::string::npos) {
+    if (rest.empty() || !(rest[0] == '.' || (rest[0] >= '0' && rest[0] <= '9'))) {
+      fault("a day accepted that does not begin with a digit or a point", text);
+    }
     for (const char c : rest) {
-      if (!(c == '.' || (c >= '0' && c <= '9'))) fault("a day accepted with a character other than digits", text);
+      if (!(c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-' || (c >= '0' && c <= '9'))) {
+        fault("a day accepted with a character that is not of a number", text);
+      }
     }
     if (std::strtod(rest.c_str(), nullptr) != d.day) fault("the day is not the nearest double of its text", text);
     return;

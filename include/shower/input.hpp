@@ -100,8 +100,8 @@ Result<YearRange> read_years(const Source& source);
 //   [sign]YYYY-MM-DD[.ddddd]              the day with its fraction
 //   [sign]YYYY-MM-DDThh:mm[:ss[.sssssssss]]  ISO 8601, a whole day and the time
 // The year may have any number of digits and a sign; the month and the day
-// have no sign and no exponent; blanks may stand around the text, not
-// within it. A time in UTC (a final Z) or with an offset from UTC is refused:
+// have no sign (the day of the first form may have an exponent, as the
+// dialogue's day field); blanks may stand around the text, not within it. A time in UTC (a final Z) or with an offset from UTC is refused:
 // the time scale of the elements is TT. Each part is checked against the
 // dialogue's range (a day from 0 to less than 32, the time of day from
 // 00:00 to 23:59:59.999999999).

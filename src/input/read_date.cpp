@@ -108,14 +108,23 @@ Result<CalendarDate> read_date(Input input, std::string_view text) {
     }
     time = tod;
   } else {
-    // The day with its fraction: digits, a point and digits (one digit at
-    // least).
+    // The day with its fraction, a decimal number without a sign: digits, a
+    // point and digits (one digit at least), an exponent as the dialogue's
+    // day field takes it (2000-01-1.5e1 is the 15th).
     size_t fractionDigits = 0;
     if (k < t.size() && t[k] == '.') {
       fractionDigits = digitsAt(t, k + 1);
       k += 1 + fractionDigits;
     }
-    if (dayDigits + fractionDigits == 0 || k != t.size()) return notADate();
+    if (dayDigits + fractionDigits == 0) return notADate();
+    if (k < t.size() && (t[k] == 'e' || t[k] == 'E')) {
+      ++k;
+      if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+      const size_t exponentDigits = digitsAt(t, k);
+      if (exponentDigits == 0) return notADate();
+      k += exponentDigits;
+    }
+    if (k != t.size()) return notADate();
   }
 
   CalendarDate date;

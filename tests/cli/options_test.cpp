@@ -37,6 +37,8 @@ TEST(Options, NumbersAndDatesAsTheDialogueReadsThem) {
       {"+2026-02-30", {2026, 2, 30.0}},  // as the dialogue, no test of the month's length
       {" 2000-01-.5\t", {2000, 1, 0.5}},  // blanks around the date
       {"2000-01-01.", {2000, 1, 1.0}},
+      {"2000-01-5e-1", {2000, 1, 0.5}},  // an exponent, as the dialogue's day field takes one
+      {"2026-01-1.5E1", {2026, 1, 15.0}},
       // Dates and times of ISO 8601, TT. The day is D + (h*3600 + m*60 + s)/86400,
       // the double nearest to it, worked out here by hand as a fraction of
       // whole numbers: 23:59:41 is 86381 s, so 1992-12-11T23:59:41 is
@@ -137,12 +139,13 @@ TEST(Options, RefusalsNameTheOption) {
       {dateRefused("2000-01"), "--perihelion \"2000-01\"" + notADate},
       {dateRefused("--01-01"), "--perihelion \"--01-01\"" + notADate},
       {dateRefused(""), "--perihelion \"\"" + notADate},
-      // Signs, blanks and exponents stand in the year alone (the dialogue's
-      // day field would take them, a date does not).
+      // A sign stands in the year alone, blanks around the date alone (the
+      // dialogue's day field would take them, a date does not).
       {dateRefused("2000-01-+5"), "--perihelion \"2000-01-+5\"" + notADate},
       {dateRefused("2000-01- +5"), "--perihelion \"2000-01- +5\"" + notADate},
       {dateRefused("2000-+1-05"), "--perihelion \"2000-+1-05\"" + notADate},
-      {dateRefused("2000-01-5e-1"), "--perihelion \"2000-01-5e-1\"" + notADate},
+      {dateRefused("2000-01-5e"), "--perihelion \"2000-01-5e\"" + notADate},
+      {dateRefused("2000-01-5e+-1"), "--perihelion \"2000-01-5e+-1\"" + notADate},
       {dateRefused("1992 -12-11"), "--perihelion \"1992 -12-11\"" + notADate},
       // Dates and times: TT only; hh:mm or hh:mm:ss with at most nine decimals.
       {dateRefused("1992-12-11T23:59:41Z"), "--perihelion \"1992-12-11T23:59:41Z\"" + notTT},
