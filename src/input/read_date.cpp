@@ -137,7 +137,11 @@ Result<CalendarDate> read_date(Input input, std::string_view text) {
   // The day as written (with its fraction, or the whole day of a date and
   // time), the nearest double, as the dialogue's day field reads it.
   const std::string_view dayText = time ? t.substr(dayStart, dayDigits) : t.substr(dayStart);
-  date.day = catalogue::number(dayText, "day");
+  try {
+    date.day = catalogue::number(dayText, "day");
+  } catch (const catalogue::Unreadable&) {
+    return notADate();  // a magnitude too large for a double
+  }
   for (const auto& [field, value] : {std::pair{Field::PerihelionYear, static_cast<double>(date.year)},
                                      std::pair{Field::PerihelionMonth, static_cast<double>(date.month)},
                                      std::pair{Field::PerihelionDay, date.day}}) {

@@ -145,6 +145,11 @@ TEST(Options, RefusalsNameTheOption) {
       {dateRefused("2000-01- +5"), "--perihelion \"2000-01- +5\"" + notADate},
       {dateRefused("2000-+1-05"), "--perihelion \"2000-+1-05\"" + notADate},
       {dateRefused("2000-01-5e"), "--perihelion \"2000-01-5e\"" + notADate},
+      // A day too large for a double (regression: its reading's exception
+      // escaped the reader, found by options_fuzz).
+      {dateRefused("2000-01-4e005000"), "--perihelion \"2000-01-4e005000\"" + notADate},
+      {dateRefused("2000-01-" + std::string(400, '9') + "T00:00"),
+       "--perihelion \"2000-01-" + std::string(32, '9') + "...\"" + notADate},
       {dateRefused("2000-01-5e+-1"), "--perihelion \"2000-01-5e+-1\"" + notADate},
       {dateRefused("1992 -12-11"), "--perihelion \"1992 -12-11\"" + notADate},
       // Dates and times: TT only; hh:mm or hh:mm:ss with at most nine decimals.
