@@ -68,7 +68,7 @@ if(SHOWER_SERVER)
   file(GLOB SHOWER_SERVER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/server/*.cpp)
   list(REMOVE_ITEM SHOWER_SERVER_SOURCES ${PROJECT_SOURCE_DIR}/src/server/serve_command.cpp)
   add_library(shower_server STATIC ${SHOWER_SERVER_SOURCES} ${SHOWER_PAGE_SOURCE})
-  target_link_libraries(shower_server PUBLIC shower_cli PkgConfig::HTTPLIB nlohmann_json::nlohmann_json
+  target_link_libraries(shower_server PUBLIC shower_core PkgConfig::HTTPLIB nlohmann_json::nlohmann_json
                         Threads::Threads PRIVATE fmt::fmt)
   shower_internal(shower_server)
   # The subcommand serve of the program, in place of the stand-in.

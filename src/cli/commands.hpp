@@ -26,8 +26,10 @@ void addScanCommand(CLI::App& app, std::function<int()>& run);
 void addServeCommand(CLI::App& app, std::function<int()>& run);
 
 // The command line with its arguments: help and version (status 0), usage
-// errors (status 2, message on standard error), or the chosen subcommand's
-// status; a failed write to standard output ends it with status 1.
+// errors (status 2, message on standard error; an option that does not exist
+// is named before any other error), or the chosen subcommand's status; a
+// failed write to standard output, of the help and the version too, ends it
+// with status 1.
 int runCommandLine(CLI::App& app, int argc, char** argv, std::function<int()>& run);
 
 }  // namespace shower::cli

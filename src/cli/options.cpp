@@ -10,139 +10,110 @@
 
 namespace shower::cli {
 
-namespace {
+using input::Input;
+using input::Problem;
 
-std::string optionValue(const std::string& option, const std::string& text) {
-  return option + " " + catalogue::quoted(text);
+std::string optionName(Input input) {
+  switch (input) {
+    case Input::Q: return "--q";
+    case Input::E: return "--e";
+    case Input::Peri: return "--peri";
+    case Input::Node: return "--node";
+    case Input::Incl: return "--incl";
+    case Input::Perihelion: return "--perihelion";
+    case Input::Tp: return "--tp";
+    case Input::Year: return "--year";
+    case Input::To: return "--to";
+    case Input::MaxD: return "--max-d";
+    case Input::MaxDist: return "--max-dist";
+  }
+  return "--value";
 }
 
-// An element refused by its range: the option, then the field, its value
-// and the range in words.
-[[noreturn]] void outOfRange(const std::string& option, const InputError& e) {
-  throw UsageError(option + ": " + e.what());
+namespace {
+
+// The command line's words for a refusal, each input named as written.
+std::string messageWith(const input::Refusal& r, const std::function<std::string(Input)>& name) {
+  if (r.problem == Problem::PerihelionChoice) {
+    return "give the perihelion passage as --perihelion YYYY-MM-DD.ddddd (TT) or as --tp (its Julian "
+           "date), one of the two";
+  }
+  std::string s = input::message(r, name);
+  // A text that is not a number, for an element of the orbit: its range too.
+  if (r.problem == Problem::NotANumber && r.field) {
+    s += std::string(" (") + field_name(*r.field) + ": accepted is " + describe_range(*r.field) + ")";
+  }
+  return s;
+}
+
+template <typename T>
+T valueOf(const input::Result<T>& result, const std::string& option) {
+  if (!result.ok()) throw UsageError(messageWith(result.refusal(), [&](Input) { return option; }));
+  return result.value();
+}
+
+template <typename T>
+T valueOf(const input::Result<T>& result) {
+  if (!result.ok()) throw UsageError(usageMessage(result.refusal()));
+  return result.value();
 }
 
 }  // namespace
 
+std::string usageMessage(const input::Refusal& refusal) { return messageWith(refusal, optionName); }
+
 double realOption(const std::string& option, const std::string& text) {
-  try {
-    return catalogue::number(text, "value");
-  } catch (const catalogue::Unreadable&) {
-    throw UsageError(optionValue(option, text) + ": not a number");
-  }
+  return valueOf(input::read_number(Input::MaxD, text), option);
 }
 
 double realOption(const std::string& option, const std::string& text, Field field) {
-  try {
-    return catalogue::number(text, "value");
-  } catch (const catalogue::Unreadable&) {
-    throw UsageError(optionValue(option, text) + ": not a number (" + field_name(field) +
-                     ": accepted is " + describe_range(field) + ")");
-  }
+  return valueOf(input::read_number(Input::Q, text, field), option);
 }
 
 int integerOption(const std::string& option, const std::string& text, int lowest, int highest) {
+  const std::string given = option + " " + catalogue::quoted(text);
   int v = 0;
   try {
     v = catalogue::integer(text, "value");
   } catch (const catalogue::Unreadable&) {
-    throw UsageError(optionValue(option, text) + ": not a whole number");
+    throw UsageError(given + ": not a whole number");
   }
   if (v < lowest || v > highest) {
-    throw UsageError(optionValue(option, text) + ": accepted is a whole number from " +
-                     std::to_string(lowest) + " to " + std::to_string(highest));
+    throw UsageError(given + ": accepted is a whole number from " + std::to_string(lowest) + " to " +
+                     std::to_string(highest));
   }
   return v;
 }
 
 int yearOption(const std::string& option, const std::string& text) {
-  int v = 0;
-  try {
-    v = catalogue::integer(text, "value");
-  } catch (const catalogue::Unreadable&) {
-    throw UsageError(optionValue(option, text) + ": not a whole number (" +
-                     field_name(Field::Year) + ", " + describe_range(Field::Year) + ")");
-  }
-  try {
-    validate_year(v);
-  } catch (const InputError& e) {
-    outOfRange(option, e);
-  }
-  return v;
+  return valueOf(input::read_year(Input::Year, text), option);
 }
 
 CalendarDate dateOption(const std::string& option, const std::string& text) {
-  // [sign]Y...-MM-DD[.ddd]: the year is what stands before the month's dash.
-  const auto bad = [&]() -> UsageError {
-    return UsageError(optionValue(option, text) + ": not a date YYYY-MM-DD.ddddd");
-  };
-  const size_t start = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-  const size_t dash1 = text.find('-', start);
-  if (dash1 == std::string::npos || dash1 == start) throw bad();
-  const size_t dash2 = text.find('-', dash1 + 1);
-  if (dash2 == std::string::npos || dash2 == dash1 + 1) throw bad();
-  CalendarDate d;
-  try {
-    d.year = catalogue::integer(std::string_view(text).substr(0, dash1), "year");
-    d.month = catalogue::integer(std::string_view(text).substr(dash1 + 1, dash2 - dash1 - 1), "month");
-    const std::string_view day = std::string_view(text).substr(dash2 + 1);
-    if (day.empty() || day[0] == '-' || day[0] == '+') throw bad();
-    d.day = catalogue::number(day, "day");
-  } catch (const catalogue::Unreadable&) {
-    throw bad();
-  }
-  for (const auto& [field, value] : {std::pair{Field::PerihelionYear, static_cast<double>(d.year)},
-                                     std::pair{Field::PerihelionMonth, static_cast<double>(d.month)},
-                                     std::pair{Field::PerihelionDay, d.day}}) {
-    if (!accepted(field, value)) outOfRange(option, InputError(field, value));
-  }
-  return d;
+  return valueOf(input::read_date(Input::Perihelion, text), option);
 }
 
 ParentOrbit orbitOption(const OrbitOptions& o) {
-  const double q = realOption("--q", o.q, Field::PerihelionDistance);
-  const double e = realOption("--e", o.e, Field::Eccentricity);
-  const double peri = realOption("--peri", o.peri, Field::ArgumentOfPerihelion);
-  const double node = realOption("--node", o.node, Field::AscendingNode);
-  const double incl = realOption("--incl", o.incl, Field::Inclination);
-  const auto element = [](Field f) -> std::string {
-    switch (f) {
-      case Field::PerihelionDistance: return "--q";
-      case Field::Eccentricity: return "--e";
-      case Field::ArgumentOfPerihelion: return "--peri";
-      case Field::AscendingNode: return "--node";
-      case Field::Inclination: return "--incl";
-      default: return "";
+  return valueOf(input::read_orbit([&](Input in) -> std::optional<std::string> {
+    switch (in) {
+      case Input::Q: return o.q;
+      case Input::E: return o.e;
+      case Input::Peri: return o.peri;
+      case Input::Node: return o.node;
+      case Input::Incl: return o.incl;
+      case Input::Perihelion: return o.perihelion;
+      case Input::Tp: return o.tp;
+      default: return std::nullopt;
     }
-  };
-  try {
-    validate(ParentOrbit{q, e, peri, node, incl, 0.0});
-  } catch (const InputError& err) {
-    outOfRange(element(err.field()), err);
-  }
-  if (o.perihelion.empty() == o.tp.empty()) {
-    throw UsageError("give the perihelion passage as --perihelion YYYY-MM-DD.ddddd (TT) or as --tp "
-                     "(its Julian date), one of the two");
-  }
-  if (!o.perihelion.empty()) {
-    return ParentOrbit::with_perihelion_date(q, e, peri, node, incl, dateOption("--perihelion", o.perihelion));
-  }
-  const double tp = realOption("--tp", o.tp, Field::PerihelionJulianDate);
-  try {
-    return ParentOrbit::with_perihelion_julian_date(q, e, peri, node, incl, tp);
-  } catch (const InputError& err) {
-    outOfRange("--tp", err);
-  }
+  }));
 }
 
 YearRange yearRange(const std::string& year, const std::optional<std::string>& to) {
-  YearRange r;
-  r.first = yearOption("--year", year);
-  r.last = to ? yearOption("--to", *to) : r.first;
-  if (r.last < r.first) {
-    throw UsageError("--to " + std::to_string(r.last) + " is before --year " + std::to_string(r.first));
-  }
-  return r;
+  return valueOf(input::read_years([&](Input in) -> std::optional<std::string> {
+    if (in == Input::Year) return year;
+    if (in == Input::To) return to;
+    return std::nullopt;
+  }));
 }
 
 namespace {

@@ -1,14 +1,20 @@
 // The values of the options: numbers, years, dates and the orbit they make,
-// each refused with a message that names the option, the value and what it
-// may be.
+// read by the input readers of the library (shower/input.hpp); each refusal
+// becomes a usage error that names the option, the value and what it may be.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "shower/input.hpp"
 #include "shower/orbit.hpp"
 
 namespace shower::cli {
+
+// The option of an input: --q, --perihelion, --max-d, ...
+std::string optionName(input::Input input);
+// The usage error's message of a refusal, the inputs named as options.
+std::string usageMessage(const input::Refusal& refusal);
 
 // A decimal number, read as the nearest double. Throws UsageError.
 double realOption(const std::string& option, const std::string& text);
@@ -20,21 +26,22 @@ int integerOption(const std::string& option, const std::string& text, int lowest
 // A year of investigation (-9999 to 9999).
 int yearOption(const std::string& option, const std::string& text);
 // A calendar date YYYY-MM-DD.ddddd (the day with its fraction; the year may
-// carry a sign), each part in the dialogue's range.
+// carry a sign) or a date and time YYYY-MM-DDThh:mm:ss.sss, both TT, each
+// part in the dialogue's range.
 CalendarDate dateOption(const std::string& option, const std::string& text);
 
 // The parent orbit of the options --q, --e, --peri, --node, --incl and the
-// perihelion passage as a date (--perihelion) or a Julian date (--tp);
-// validated with the dialogue's ranges.
+// perihelion passage as a date (--perihelion) or a Julian date (--tp), the
+// one given; validated with the dialogue's ranges.
 struct OrbitOptions {
-  std::string q, e, peri, node, incl, perihelion, tp;
+  std::string q, e, peri, node, incl;
+  std::optional<std::string> perihelion, tp;
 };
 ParentOrbit orbitOption(const OrbitOptions& o);
 
-// The first and last year of --year and --to.
-struct YearRange {
-  int first = 0, last = 0;
-};
+// The first and last year of --year and --to (when given: an empty text is
+// refused like any other that is not a year).
+using YearRange = input::YearRange;
 YearRange yearRange(const std::string& year, const std::optional<std::string>& to);
 
 // Writes to standard output; throws OutputFailure once a write fails.

@@ -1,6 +1,8 @@
 // shower predict: the prediction for one orbit, given as options, for a year
 // or a range of years; as text, one JSON object, or the CSV records of scan.
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "cli/commands.hpp"
@@ -15,17 +17,39 @@ namespace {
 
 struct PredictArgs {
   OrbitOptions orbit;
+  std::string perihelion, tp;  // the texts of --perihelion and --tp, when given
   std::string year;
-  std::string to;  // empty: the one year
+  std::string to;  // the text of --to, when given
   std::string format = "text";
   std::string name;
   bool allMethods = false;
+  // The options given, whatever their text (an empty text is a value too,
+  // refused by its reader, never taken for an option left out).
+  CLI::Option* perihelionOption = nullptr;
+  CLI::Option* tpOption = nullptr;
+  CLI::Option* toOption = nullptr;
+  CLI::Option* nameOption = nullptr;
 };
 
-int runPredict(const PredictArgs& a) {
-  // Everything is checked before anything is written.
+std::optional<std::string> given(const CLI::Option* option, const std::string& text) {
+  if (option->count() == 0) return std::nullopt;
+  return text;
+}
+
+int runPredict(PredictArgs a) {
+  // Everything is checked before anything is written. The options of the
+  // CSV records are refused with the other formats, which would ignore them.
+  if (a.format != "csv") {
+    if (a.allMethods) {
+      throw UsageError("--all-methods is an option of --format csv (the text and JSON hold every method)");
+    }
+    if (a.nameOption->count() > 0) throw UsageError("--name is an option of --format csv (its name column)");
+  }
+  if (a.nameOption->count() > 0 && a.name.empty()) throw UsageError("--name \"\": the name is empty");
+  a.orbit.perihelion = given(a.perihelionOption, a.perihelion);
+  a.orbit.tp = given(a.tpOption, a.tp);
   const ParentOrbit orbit = orbitOption(a.orbit);
-  const YearRange years = yearRange(a.year, a.to.empty() ? std::nullopt : std::optional<std::string>(a.to));
+  const YearRange years = yearRange(a.year, given(a.toOption, a.to));
   std::vector<Prediction> predictions;
   Workspace ws;
   for (int y = years.first; y <= years.last; ++y) predictions.push_back(predict(orbit, y, ws));
@@ -65,19 +89,24 @@ void addPredictCommand(CLI::App& app, std::function<int()>& run) {
   sub->add_option("--incl", args->orbit.incl, "inclination [degrees, J2000.0], 0 to less than 180")
       ->required()
       ->type_name("DEG");
-  CLI::Option* date = sub->add_option("--perihelion", args->orbit.perihelion,
-                                      "date of the perihelion passage (TT), e.g. 1992-12-11.99978")
-                          ->type_name("YYYY-MM-DD.ddddd");
-  CLI::Option* tp = sub->add_option("--tp", args->orbit.tp, "the perihelion passage as a Julian date (TT)")
-                        ->type_name("JD");
-  date->excludes(tp);
+  args->perihelionOption =
+      sub->add_option("--perihelion", args->perihelion,
+                      "date of the perihelion passage (TT), the day with its fraction, e.g. 1992-12-11.99978, "
+                      "or a date and time of ISO 8601 in TT, e.g. 1992-12-11T23:59:41 (a time in UTC, with Z "
+                      "or an offset, is refused)")
+          ->type_name("YYYY-MM-DD.ddddd");
+  args->tpOption =
+      sub->add_option("--tp", args->tp, "the perihelion passage as a Julian date (TT)")->type_name("JD");
+  args->perihelionOption->excludes(args->tpOption);
   sub->add_option("--year", args->year, "year of investigation, -9999 to 9999")->required()->type_name("YEAR");
-  sub->add_option("--to", args->to, "last year of a range of years of investigation")->type_name("YEAR");
+  args->toOption =
+      sub->add_option("--to", args->to, "last year of a range of years of investigation")->type_name("YEAR");
   sub->add_option("--format", args->format,
                   "text (default): readable; json: one object; csv: the records of scan")
       ->check(CLI::IsMember({"text", "json", "csv"}))
       ->type_name("FORMAT");
-  sub->add_option("--name", args->name, "the name written in the CSV records")->type_name("NAME");
+  args->nameOption =
+      sub->add_option("--name", args->name, "with --format csv, the name written in the records")->type_name("NAME");
   sub->add_flag("--all-methods", args->allMethods,
                 "with --format csv, one record for every method of every arc instead of the best method");
   sub->footer("For each arc of the orbit and each of the six methods: the radiant, the speeds, the date of "

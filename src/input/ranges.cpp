@@ -105,8 +105,24 @@ std::string describe_range(Field field) {
   return s;
 }
 
+namespace {
+
+// A value as the message shows it: a whole number of a field of whole numbers
+// in all its digits (the year 100000, not 1e+05), any other value in the
+// shortest form that reads back as the same double.
+std::string valueText(Field field, double v) {
+  const bool integral = field == Field::PerihelionYear || field == Field::PerihelionMonth ||
+                        field == Field::Year;
+  if (integral && v == std::trunc(v) && std::fabs(v) < 1e18) {
+    return std::to_string(static_cast<long long>(v));
+  }
+  return shortest(v);
+}
+
+}  // namespace
+
 InputError::InputError(Field field, double value)
-    : std::invalid_argument(std::string(field_name(field)) + " " + shortest(value) +
+    : std::invalid_argument(std::string(field_name(field)) + " " + valueText(field, value) +
                             " is out of range: accepted is " + describe_range(field)),
       field_(field),
       value_(value) {}

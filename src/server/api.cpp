@@ -8,14 +8,12 @@
 #include <chrono>
 #include <future>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "catalogue/fields.hpp"
-#include "cli/commands.hpp"
-#include "cli/options.hpp"
 #include "server/json_object.hpp"
 #include "shower/catalogue.hpp"
+#include "shower/input.hpp"
 #include "shower/json.hpp"
 #include "shower/orbit.hpp"
 
@@ -25,6 +23,8 @@ namespace {
 
 using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
+using input::Input;
+using input::Problem;
 
 // The values of the form and of predict's options, each with its field.
 struct FieldOption {
@@ -45,41 +45,41 @@ constexpr FieldOption field_options[] = {
     {Field::Year, "year", true},
 };
 
-const char* option_of(Field field) {
-  for (const FieldOption& f : field_options) {
-    if (f.field == field) return f.option;
+// The member of a request (JSON or query) that gives an input: predict's
+// options without their dashes, max_d and max_dist with an underscore.
+std::string member_name(Input input) {
+  switch (input) {
+    case Input::Q: return "q";
+    case Input::E: return "e";
+    case Input::Peri: return "peri";
+    case Input::Node: return "node";
+    case Input::Incl: return "incl";
+    case Input::Perihelion: return "perihelion";
+    case Input::Tp: return "tp";
+    case Input::Year: return "year";
+    case Input::To: return "to";
+    case Input::MaxD: return "max_d";
+    case Input::MaxDist: return "max_dist";
   }
-  return "";
-}
-
-// The command line's message for the API: its options are named as the
-// members of the request, without the dashes.
-std::string api_message(const std::string& message) {
-  static const std::regex dashes("--(q|e|peri|node|incl|perihelion|tp|year|to|max-d|max-dist)\\b");
-  std::string s = std::regex_replace(message, dashes, "$1");
-  // "max-d" and "max-dist" are max_d and max_dist in the query.
-  static const std::regex hyphen("\\bmax-(d|dist)\\b");
-  return std::regex_replace(s, hyphen, "max_$1");
+  return "value";
 }
 
 // The error of one member: its message and, for a value outside its range,
 // the field in words, the value and the range.
 [[noreturn]] void refuse(const std::string& member, const std::string& message,
-                         std::optional<Field> field = std::nullopt,
-                         std::optional<double> value = std::nullopt) {
+                         std::optional<Field> field = std::nullopt) {
   json details{{"field", member}};
   if (field) {
     details["name"] = field_name(*field);
     details["range"] = describe_range(*field);
   }
-  if (value) details["value"] = *value;  // NaN is written as null
-  throw RequestError(400, api_message(message), details);
+  throw RequestError(400, message, details);
 }
 
 // The same with the value as it was given: a number when it reads as one,
 // otherwise its text.
-[[noreturn]] void refuse(const std::string& member, const std::string& message,
-                         std::optional<Field> field, const std::string& text) {
+[[noreturn]] void refuse(const std::string& member, const std::string& message, std::optional<Field> field,
+                         const std::string& text) {
   json details{{"field", member}, {"value", text}};
   if (catalogue::isNumber(text)) {
     try {
@@ -91,26 +91,26 @@ std::string api_message(const std::string& message) {
     details["name"] = field_name(*field);
     details["range"] = describe_range(*field);
   }
-  throw RequestError(400, api_message(message), details);
+  throw RequestError(400, message, details);
 }
 
-// Runs one of the command line's readers of a value, turning its usage
-// error into the member's error, with the value as given. A date refused
-// for one of its parts names that part's field.
-template <typename Read>
-auto read_member(const std::string& member, std::optional<Field> field, const std::string& text,
-                 Read read) {
-  try {
-    return read();
-  } catch (const cli::UsageError& e) {
-    const std::string message = e.what();
-    if (!field && member == "perihelion") {
-      for (const Field part : {Field::PerihelionYear, Field::PerihelionMonth, Field::PerihelionDay}) {
-        if (message.find(field_name(part)) != std::string::npos) field = part;
-      }
-    }
-    refuse(member, message, field, text);
+// A refusal of the input readers as the API's error: the message with the
+// members' names, the member, and the value as given where there is one.
+[[noreturn]] void refuse(const input::Refusal& r) {
+  const std::string member = member_name(r.input);
+  switch (r.problem) {
+    case Problem::Missing: refuse(member, input::message(r, member_name), r.field);
+    case Problem::PerihelionChoice:
+      refuse(member, "give the perihelion passage as perihelion \"YYYY-MM-DD.ddddd\" (TT) or as tp (its Julian "
+                     "date), one of the two");
+    default: refuse(member, input::message(r, member_name), r.field, r.value);
   }
+}
+
+template <typename T>
+T value_of(const input::Result<T>& result) {
+  if (!result.ok()) refuse(result.refusal());
+  return result.value();
 }
 
 // The text a member stands for as an option's value: a number as written,
@@ -169,61 +169,14 @@ PredictRequest parse_predict_request(std::string_view body) {
     refuse("format", "format \"" + *format + "\": the API answers with predict's JSON only");
   }
 
-  // The orbit, read value by value in the order of the command line, so that
-  // an error names the member, the value and the range.
-  cli::OrbitOptions o;
-  std::string* const elements[] = {&o.q, &o.e, &o.peri, &o.node, &o.incl};
-  const char* const element_keys[] = {"q", "e", "peri", "node", "incl"};
-  double values[5];
-  for (int k = 0; k < 5; ++k) {
-    const std::string key = element_keys[k];
-    const auto text = option_text(members, key);
-    if (!text) {
-      const Field field = field_options[k].field;
-      refuse(key, key + " is missing: the " + field_name(field) + ", " + describe_range(field), field);
-    }
-    *elements[k] = *text;
-    values[k] = read_member(key, field_options[k].field, *text,
-                            [&] { return cli::realOption("--" + key, *text); });
-  }
-  try {
-    validate(ParentOrbit{values[0], values[1], values[2], values[3], values[4], 0.0});
-  } catch (const InputError& e) {
-    const std::string key = option_of(e.field());
-    refuse(key, "--" + key + ": " + e.what(), e.field(), e.value());
-  }
-  const auto perihelion = option_text(members, "perihelion", true);
-  const auto tp = option_text(members, "tp");
-  if (perihelion.has_value() == tp.has_value()) {
-    refuse(perihelion ? "tp" : "perihelion",
-           "give the perihelion passage as perihelion \"YYYY-MM-DD.ddddd\" (TT) or as tp (its Julian "
-           "date), one of the two");
-  }
-  if (perihelion) {
-    o.perihelion = *perihelion;
-    read_member("perihelion", std::nullopt, *perihelion,
-                [&] { return cli::dateOption("--perihelion", *perihelion); });
-  } else {
-    o.tp = *tp;
-    const double jd = read_member("tp", Field::PerihelionJulianDate, *tp,
-                                  [&] { return cli::realOption("--tp", *tp); });
-    if (!accepted(Field::PerihelionJulianDate, jd)) {
-      const InputError e(Field::PerihelionJulianDate, jd);
-      refuse("tp", std::string("--tp: ") + e.what(), Field::PerihelionJulianDate, jd);
-    }
-  }
-
-  const auto year = option_text(members, "year");
-  if (!year) refuse("year", "year is missing: the year of investigation, " + describe_range(Field::Year), Field::Year);
-  const auto to = option_text(members, "to");
-  read_member("year", Field::Year, *year, [&] { return cli::yearOption("--year", *year); });
-  if (to) read_member("to", Field::Year, *to, [&] { return cli::yearOption("--to", *to); });
-
-  // Every value is good: the command line's own readers make the request.
+  // Each member is read once, as the command line reads its option, in the
+  // readers' order: a member of the wrong kind is refused when its turn comes.
+  const input::Source source = [&](Input in) {
+    return option_text(members, member_name(in), in == Input::Perihelion);
+  };
   PredictRequest request;
-  request.orbit = read_member("perihelion", std::nullopt, o.perihelion, [&] { return cli::orbitOption(o); });
-  const cli::YearRange years =
-      read_member("to", std::nullopt, to.value_or(""), [&] { return cli::yearRange(*year, to); });
+  request.orbit = value_of(input::read_orbit(source));
+  const input::YearRange years = value_of(input::read_years(source));
   request.first_year = years.first;
   request.last_year = years.last;
   // One answer holds at most so many years (about 6 kB of JSON each): a
@@ -268,6 +221,12 @@ std::shared_ptr<const YearContext> YearContexts::get(int year) {
 
 std::string predict_response(const PredictRequest& request, YearContexts& contexts,
                              std::chrono::steady_clock::time_point deadline) {
+  return predict_response(request, contexts, deadline, [] { return Clock::now(); });
+}
+
+std::string predict_response(const PredictRequest& request, YearContexts& contexts,
+                             std::chrono::steady_clock::time_point deadline,
+                             const std::function<std::chrono::steady_clock::time_point()>& now) {
   // As predict --format json, each year predicted in turn, here with the
   // year's Earth context shared between the requests (the same results to
   // the last bit); the workspace of a server thread serves all its requests.
@@ -275,7 +234,7 @@ std::string predict_response(const PredictRequest& request, YearContexts& contex
   std::vector<Prediction> predictions;
   const bool shared = request.last_year - request.first_year < static_cast<int>(contexts.capacity());
   for (int y = request.first_year; y <= request.last_year; ++y) {
-    if (Clock::now() > deadline) {
+    if (now() > deadline) {
       throw RequestError(503, "the request's time limit was reached after " +
                                   std::to_string(y - request.first_year) + " years: ask for fewer");
     }
@@ -362,23 +321,15 @@ ScanRequest parse_scan_request(const httplib::Request& req, const Body& body) {
     if (it == given.end()) return std::nullopt;
     return it->second;
   };
-  const auto year = value("year");
-  if (!year) refuse("year", "year is missing: the year of investigation, " + describe_range(Field::Year), Field::Year);
-  const auto to = value("to");
-  read_member("year", Field::Year, *year, [&] { return cli::yearOption("--year", *year); });
-  if (to) read_member("to", Field::Year, *to, [&] { return cli::yearOption("--to", *to); });
-  const cli::YearRange years =
-      read_member("to", std::nullopt, to.value_or(""), [&] { return cli::yearRange(*year, to); });
+  const input::YearRange years = value_of(input::read_years([&](Input in) {
+    return value(member_name(in));
+  }));
   request.options.first_year = years.first;
   request.options.last_year = years.last;
   if (const auto all = value("all_methods")) request.options.all_methods = flag_value("all_methods", *all);
-  if (const auto d = value("max_d")) {
-    request.options.max_d =
-        read_member("max_d", std::nullopt, *d, [&] { return cli::realOption("--max-d", *d); });
-  }
+  if (const auto d = value("max_d")) request.options.max_d = value_of(input::read_number(Input::MaxD, *d));
   if (const auto dist = value("max_dist")) {
-    request.options.max_dist =
-        read_member("max_dist", std::nullopt, *dist, [&] { return cli::realOption("--max-dist", *dist); });
+    request.options.max_dist = value_of(input::read_number(Input::MaxDist, *dist));
   }
   if (const auto format = value("format")) {
     if (*format != "csv" && *format != "jsonl") refuse("format", "format \"" + *format + "\": csv or jsonl");

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <list>
 #include <memory>
@@ -89,6 +90,10 @@ class YearContexts {
 // the deadline passes before the last year.
 std::string predict_response(const PredictRequest& request, YearContexts& contexts,
                              std::chrono::steady_clock::time_point deadline);
+// The same on a clock of the caller's, asked before each year.
+std::string predict_response(const PredictRequest& request, YearContexts& contexts,
+                             std::chrono::steady_clock::time_point deadline,
+                             const std::function<std::chrono::steady_clock::time_point()>& now);
 
 // POST /api/scan: a catalogue file, as the body itself (the options in the
 // query: ?year=2026&to=2030&file=comets.txt&all_methods=1&max_d=0.2&max_dist=0.05)

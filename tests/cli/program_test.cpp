@@ -167,6 +167,14 @@ TEST(Predict, GoldenTextAndJson) {
     EXPECT_NE(text.out.find(name), std::string::npos) << name;
   }
 
+  // The perihelion passage as a date and time of ISO 8601: 23:59:40.992 TT
+  // is day 11.99978, and the same bytes.
+  std::vector<std::string> iso = with({"predict"}, PERSEIDS);
+  *(std::find(iso.begin(), iso.end(), "--perihelion") + 1) = "1992-12-11T23:59:40.992";
+  const ProgramRun isoText = runWith(iso);
+  EXPECT_EQ(isoText.status, 0) << isoText.err;
+  EXPECT_EQ(isoText.out, text.out);
+
   const ProgramRun json = runWith(with({"predict", "--format", "json"}, PERSEIDS));
   EXPECT_EQ(json.status, 0);
   EXPECT_EQ(json.out, support::slurp(DATA + "perseids_2026.json"));
@@ -272,6 +280,13 @@ TEST(CommandLine, UsageErrors) {
     }
     return a;
   };
+  // The same with the option given whatever its value, an empty one too.
+  const auto given = [&](const std::string& option, const std::string& value, std::vector<std::string> more = {}) {
+    std::vector<std::string> a = predict(option, "");
+    a.push_back(option);
+    a.push_back(value);
+    return with(a, more);
+  };
   const struct {
     std::vector<std::string> args;
     std::string message;  // what standard error says
@@ -304,6 +319,30 @@ TEST(CommandLine, UsageErrors) {
       {predict("--year", "2026.5"), "--year \"2026.5\": not a whole number"},
       {with(predict("--year", "2026"), {"--to", "2020"}), "--to 2020 is before --year 2026"},
       {with(predict("--year", "2026"), {"--format", "xml"}), "--format"},
+      // An empty value is a value that cannot be read, never an option left
+      // out (regression: --to "" and --perihelion "" were taken as absent).
+      {given("--q", ""), "--q \"\": not a number (perihelion distance"},
+      {given("--year", ""), "--year \"\": not a whole number"},
+      {given("--to", ""), "--to \"\": not a whole number"},
+      {given("--perihelion", ""), "--perihelion \"\": not a date"},
+      {with(predict("--perihelion", ""), {"--tp", ""}), "--tp \"\": not a number (Julian date"},
+      {given("--name", "", {"--format", "csv"}), "--name \"\": the name is empty"},
+      // The options of the CSV records with another format (regression:
+      // ignored without a word).
+      {with(predict("--year", "2026"), {"--all-methods"}), "--all-methods is an option of --format csv"},
+      {with(predict("--year", "2026"), {"--all-methods", "--format", "json"}), "--all-methods is an option of --format csv"},
+      {given("--name", "109P"), "--name is an option of --format csv"},
+      {given("--name", "109P", {"--format", "json"}), "--name is an option of --format csv"},
+      // A mistyped option is named, not the required one it leaves out
+      // (regression: "-q 0.14" was reported as "--q is required").
+      {with(predict("--q", ""), {"-q", "0.14"}),
+       "shower: unknown option -q (the options are written with two dashes: --q)\n"},
+      {with(predict("--year", "2026"), {"-x"}), "shower: unknown option -x\n"},
+      {{"predict", "-year", "2026"}, "unknown option -year (the options are written with two dashes: --year)"},
+      // A year far out of its range in all its digits (regression: -1e+05).
+      {given("--year", "-100000"), "--year: year of investigation -100000 is out of range"},
+      {given("--perihelion", "2000-01-+5"), "--perihelion \"2000-01-+5\": not a date"},
+      {given("--perihelion", "1992-12-11T23:59:41Z"), "is a time in TT (Terrestrial Time): give it without Z"},
       {{"scan", "--year", "2026"}, "files"},
       {{"scan", FEW}, "--year is required"},
       {{"scan", FEW + ".missing", "--year", "2026"}, "cannot open " + FEW + ".missing: No such file or directory"},
@@ -342,6 +381,14 @@ TEST(CommandLine, FailedWritesToStandardOutput) {
          {with({"predict"}, PERSEIDS), std::vector<std::string>{"scan", FEW, "--year", "2026"}}) {
       const ProgramRun r = runWith(args, "", to);
       EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("shower: the output could not be written"), std::string::npos) << r.err;
+    }
+    // Help and version are data on standard output too (regression: they
+    // ended with status 0).
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"--version"}, {"predict", "--help"}}) {
+      const ProgramRun r = runWith(args, "", to);
+      EXPECT_EQ(r.status, 1) << args[0];
       EXPECT_NE(r.err.find("shower: the output could not be written"), std::string::npos) << r.err;
     }
     // The dialogue too.

@@ -3,9 +3,12 @@
 // the version and ranges, and no file of the machine served.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "server/api.hpp"
 #include "server_fixture.hpp"
 #include "shower/orbit.hpp"
 #include "shower/version.hpp"
@@ -129,6 +132,160 @@ TEST(ServerPredict, RefusesEveryMalformedRequestWithAJsonError) {
   const nlohmann::json error = parsed(res->body);
   EXPECT_EQ(error["value"], 12.0);
   EXPECT_EQ(error["name"], "perihelion distance");
+}
+
+// The answer of the request parsing as the client gets it: the status and
+// the JSON object of a refusal, or the years of the request taken.
+std::string predict_answer(const std::string& body) {
+  try {
+    const shower::server::PredictRequest r = shower::server::parse_predict_request(body);
+    return "taken: " + std::to_string(r.first_year) + " to " + std::to_string(r.last_year);
+  } catch (const shower::server::RequestError& e) {
+    return std::to_string(e.status()) + " " + e.body().dump();
+  }
+}
+
+std::string scan_answer(const std::vector<std::pair<std::string, std::string>>& query) {
+  httplib::Request req;
+  for (const auto& [key, value] : query) req.params.emplace(key, value);
+  shower::server::Body body;
+  body.text = "name,q,e,peri,node,incl,tp\nx,0.5,0.5,10,20,30,2451545\n";
+  try {
+    const shower::server::ScanRequest r = shower::server::parse_scan_request(req, body);
+    return "taken: " + std::to_string(r.options.first_year) + " to " + std::to_string(r.options.last_year);
+  } catch (const shower::server::RequestError& e) {
+    return std::to_string(e.status()) + " " + e.body().dump();
+  }
+}
+
+// Every member is named as the request names it and every value quoted as
+// it was given (regression: the command line's messages were rewritten for
+// the API by replacing "--q" and "max-d" wherever they stood, the value
+// included, so that "q": "--e" was reported as q "e").
+TEST(ServerPredict, RefusalsWordForWord) {
+  const std::string q = R"j("field":"q","name":"perihelion distance","range":"greater than 1e-08 and less than 10 AU")j";
+  const std::string year = R"j("name":"year of investigation","range":"a whole number from -9999 to 9999")j";
+  const std::string notADate = R"j(: not a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT)")j";
+  const struct {
+    std::string body, answer;
+  } cases[] = {
+      {with("q", R"j("--e")j"), R"j(400 {"error":"q \"--e\": not a number",)j" + q + R"j(,"value":"--e"})j"},
+      {with("q", R"j("max-d")j"), R"j(400 {"error":"q \"max-d\": not a number",)j" + q + R"j(,"value":"max-d"})j"},
+      {with("q", R"j("")j"), R"j(400 {"error":"q \"\": not a number",)j" + q + R"j(,"value":""})j"},
+      {with("q", "12"), R"j(400 {"error":"q: perihelion distance 12 is out of range: accepted is greater than 1e-08 and less than 10 AU",)j" + q + R"j(,"value":12.0})j"},
+      {"{\"e\": 0.5}", R"j(400 {"error":"q is missing: the perihelion distance, greater than 1e-08 and less than 10 AU",)j" + q + "}"},
+      {with("q", R"j("abc")j").replace(with("q", R"j("abc")j").find("\"e\":"), 4, "\"e\":[1],\"x\":"),
+       R"j(400 {"error":"unknown member \"x\": the options are q, e, peri, node, incl, perihelion (YYYY-MM-DD.ddddd) or tp (Julian date), year and optionally to","field":"x"})j"},
+      {with("e", "[1]"), R"j(400 {"error":"e must be a number, not an array or object","field":"e"})j"},
+      // A member of the wrong kind is named when its turn comes: q first.
+      {with("q", R"j("abc")j").replace(with("q", R"j("abc")j").find("0.96322576"), 10, "[1]"),
+       R"j(400 {"error":"q \"abc\": not a number",)j" + q + R"j(,"value":"abc"})j"},
+      {with("perihelion", R"j("2000-01-+5")j"), R"j(400 {"error":"perihelion \"2000-01-+5\")j" + notADate + R"j(,"field":"perihelion","value":"2000-01-+5"})j"},
+      // Regression: a blank before a signed day let the sign through.
+      {with("perihelion", R"j("2000-01- +5")j"), R"j(400 {"error":"perihelion \"2000-01- +5\")j" + notADate + R"j(,"field":"perihelion","value":"2000-01- +5"})j"},
+      // Regression: a text that held a field's name in words was given that
+      // field's range.
+      {with("perihelion", R"j("day of perihelion passage")j"), R"j(400 {"error":"perihelion \"day of perihelion passage\")j" + notADate + R"j(,"field":"perihelion","value":"day of perihelion passage"})j"},
+      {with("perihelion", R"j("1992-13-11")j"), R"j(400 {"error":"perihelion: month of perihelion passage 13 is out of range: accepted is a whole number from 1 to 12","field":"perihelion","name":"month of perihelion passage","range":"a whole number from 1 to 12","value":"1992-13-11"})j"},
+      {with("perihelion", R"j("1992-12-11T23:59:41Z")j"), R"j(400 {"error":"perihelion \"1992-12-11T23:59:41Z\": the perihelion passage is a time in TT (Terrestrial Time): give it without Z or an offset from UTC","field":"perihelion","value":"1992-12-11T23:59:41Z"})j"},
+      {with("perihelion", R"j("1992-12-11T23:59:41")j"), "taken: 2026 to 2026"},
+      {with("tp", "2448968.49978"), R"j(400 {"error":"give the perihelion passage as perihelion \"YYYY-MM-DD.ddddd\" (TT) or as tp (its Julian date), one of the two","field":"tp"})j"},
+      {with("perihelion", "null"), R"j(400 {"error":"give the perihelion passage as perihelion \"YYYY-MM-DD.ddddd\" (TT) or as tp (its Julian date), one of the two","field":"perihelion"})j"},
+      // Years in all their digits (regression: -1e+05).
+      {with("year", "-100000"), R"j(400 {"error":"year: year of investigation -100000 is out of range: accepted is a whole number from -9999 to 9999","field":"year",)j" + year + R"j(,"value":-100000.0})j"},
+      {with("year", R"j("2026.5")j"), R"j(400 {"error":"year \"2026.5\": not a whole number (year of investigation, a whole number from -9999 to 9999)","field":"year",)j" + year + R"j(,"value":2026.5})j"},
+      {with("to", "2020"), R"j(400 {"error":"to 2020 is before year 2026","field":"to","value":2020.0})j"},
+      // Exactly the largest range of one request, and one year more.
+      {with("to", "3025"), "taken: 2026 to 3025"},
+      {with("to", "3026"), R"j(400 {"error":"at most 1000 years in one request: ask for the range in pieces","field":"to"})j"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(predict_answer(c.body), c.answer) << c.body;
+}
+
+TEST(ServerScan, QueryRefusalsWordForWord) {
+  const std::string year = R"j("name":"year of investigation","range":"a whole number from -9999 to 9999")j";
+  const struct {
+    std::vector<std::pair<std::string, std::string>> query;
+    std::string answer;
+  } cases[] = {
+      {{{"year", "2026"}}, "taken: 2026 to 2026"},
+      {{{"year", "-9999"}, {"to", "9999"}}, "taken: -9999 to 9999"},  // a scan's range has no limit of its own
+      {{{"to", "2027"}}, R"j(400 {"error":"year is missing: the year of investigation, a whole number from -9999 to 9999","field":"year",)j" + year + "}"},
+      {{{"year", "2026"}, {"to", "2020"}}, R"j(400 {"error":"to 2020 is before year 2026","field":"to","value":2020.0})j"},
+      {{{"year", "2026"}, {"to", "--year"}}, R"j(400 {"error":"to \"--year\": not a whole number (year of investigation, a whole number from -9999 to 9999)","field":"to",)j" + year + R"j(,"value":"--year"})j"},
+      {{{"year", "2026"}, {"to", ""}}, R"j(400 {"error":"to \"\": not a whole number (year of investigation, a whole number from -9999 to 9999)","field":"to",)j" + year + R"j(,"value":""})j"},
+      {{{"year", "-100000"}}, R"j(400 {"error":"year: year of investigation -100000 is out of range: accepted is a whole number from -9999 to 9999","field":"year",)j" + year + R"j(,"value":-100000.0})j"},
+      {{{"year", "2026"}, {"max_d", "max-d"}}, R"j(400 {"error":"max_d \"max-d\": not a number","field":"max_d","value":"max-d"})j"},
+      {{{"year", "2026"}, {"max_dist", "--max-dist"}}, R"j(400 {"error":"max_dist \"--max-dist\": not a number","field":"max_dist","value":"--max-dist"})j"},
+      {{{"year", "2026"}, {"max_d", ""}}, R"j(400 {"error":"max_d \"\": not a number","field":"max_d","value":""})j"},
+      {{{"year", "2026"}, {"all_methods", "maybe"}}, R"j(400 {"error":"all_methods \"maybe\": give 1 or 0 (true or false)","field":"all_methods"})j"},
+  };
+  for (const auto& c : cases) {
+    std::string query;
+    for (const auto& [key, value] : c.query) query += "&" + key + "=" + value;
+    EXPECT_EQ(scan_answer(c.query), c.answer) << query;
+  }
+}
+
+// A date and time is the date with its fraction: the same answer, byte for
+// byte, as the command line's for the date.
+TEST(ServerPredict, ADateAndTimeOfIso8601) {
+  RunningServer s;
+  auto client = s.client();
+  auto res = client->Post("/api/predict", with("perihelion", R"j("1992-12-11T23:59:40.992")j"), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200) << res->body;
+  EXPECT_EQ(res->body, cli_json(perseids()));
+}
+
+// The predictions stop at the time limit between two years: 503, and the
+// years done said (a clock of the test's, one second a year).
+TEST(ServerPredict, PastItsTimeLimitAnswers503AfterTheYearsDone) {
+  using Clock = std::chrono::steady_clock;
+  const shower::server::PredictRequest request = shower::server::parse_predict_request(with("to", "2030"));
+  shower::server::YearContexts contexts(4);
+  const Clock::time_point start{};
+  const struct {
+    double limit;  // [s]
+    std::string answer;
+  } cases[] = {
+      {-0.5, R"j(503 {"error":"the request's time limit was reached after 0 years: ask for fewer"})j"},
+      {2.5, R"j(503 {"error":"the request's time limit was reached after 3 years: ask for fewer"})j"},
+      {3.5, R"j(503 {"error":"the request's time limit was reached after 4 years: ask for fewer"})j"},
+      {4.0, "answered"},  // the fifth year starts at 4 s, at the limit and not past it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    int asked = 0;
+    const auto clock = [&] { return start + std::chrono::seconds(asked++); };
+    const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(c.limit));
+    std::string answer;
+    try {
+      answer = shower::server::predict_response(request, contexts, deadline, clock);
+      EXPECT_EQ(answer, cli_json(Options{{{"q", "0.95951616"}, {"e", "0.96322576"}, {"peri", "152.98217"},
+                                         {"node", "139.38119"}, {"incl", "113.45382"},
+                                         {"perihelion", "1992-12-11.99978"}, {"year", "2026"}, {"to", "2030"}}}));
+      answer = "answered";
+    } catch (const shower::server::RequestError& e) {
+      answer = std::to_string(e.status()) + " " + e.body().dump();
+    }
+    EXPECT_EQ(answer, c.answer);
+  }
+
+  // On a running server with a short limit, a long range is cut between
+  // two years.
+  ServeOptions o = loopback();
+  o.time_limit = 0.2;
+  RunningServer s(o);
+  auto res = s.client()->Post("/api/predict", with("to", "3025"), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 503);
+  const std::string error = parsed(res->body).value("error", "");
+  const std::string before = "the request's time limit was reached after ", after = " years: ask for fewer";
+  ASSERT_EQ(error.rfind(before, 0), 0u) << error;
+  ASSERT_GT(error.size(), before.size() + after.size());
+  EXPECT_EQ(error.substr(error.size() - after.size()), after) << error;
+  EXPECT_LT(std::stoi(error.substr(before.size())), 1000) << error;
 }
 
 TEST(ServerLimits, RefusesABodyOverTheLimitAndTakesOneAtIt) {

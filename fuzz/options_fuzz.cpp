@@ -1,0 +1,204 @@
+// Fuzzing the readers of the inputs (shower/input.hpp) and the command
+// line's options above them, from arbitrary text: a number, a year, a date
+// or a date and time, a range of years, a whole orbit. Whatever the text,
+// a reader returns a value inside its range or a refusal that keeps the text
+// as given and names the input; each accepted date is checked against an
+// independent reading of its grammar.
+//
+// Input layout: byte 0 chooses the reader; the rest is the text, for the
+// range of years and the orbit several texts, one a line (year, to; q, e,
+// peri, node, incl, perihelion or tp).
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "catalogue/fields.hpp"
+#include "cli/commands.hpp"
+#include "cli/options.hpp"
+#include "shower/input.hpp"
+
+namespace {
+
+using namespace shower;
+using input::Input;
+
+[[noreturn]] void fault(const std::string& what, const std::string& text) {
+  std::fprintf(stderr, "%s\ntext: %s\n", what.c_str(), catalogue::quoted(text).c_str());
+  std::abort();
+}
+
+std::vector<std::string> lines(const std::string& s) {
+  std::vector<std::string> v;
+  size_t a = 0;
+  for (;;) {
+    const size_t b = s.find('\n', a);
+    v.push_back(s.substr(a, b == std::string::npos ? std::string::npos : b - a));
+    if (b == std::string::npos) return v;
+    a = b + 1;
+  }
+}
+
+// A refusal keeps what was given and reads, under the command line's names,
+// with the option named first.
+void checkRefusal(const input::Refusal& r, const std::string& text) {
+  if (r.problem != input::Problem::Missing && r.problem != input::Problem::PerihelionChoice &&
+      r.problem != input::Problem::LastBeforeFirst && r.value != text) {
+    fault("the refusal does not keep the text as given: " + catalogue::quoted(r.value), text);
+  }
+  const std::string m = cli::usageMessage(r);
+  if (r.problem != input::Problem::PerihelionChoice && m.rfind(cli::optionName(r.input), 0) != 0) {
+    fault("the message does not start with the option: " + m, text);
+  }
+  if (r.reason.empty() && r.problem != input::Problem::Missing && r.problem != input::Problem::PerihelionChoice &&
+      r.problem != input::Problem::LastBeforeFirst) {
+    fault("a refusal without a reason: " + m, text);
+  }
+}
+
+bool digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (const char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The day of an accepted date, read independently: the date form's day is
+// strtod of its text; the date and time's is D + seconds/86400 to within the
+// rounding of a double (the reader rounds once, this reading several times).
+void checkDate(const std::string& text, const CalendarDate& d) {
+  if (!accepted(Field::PerihelionYear, d.year) || !accepted(Field::PerihelionMonth, d.month) ||
+      !accepted(Field::PerihelionDay, d.day)) {
+    fault("a date accepted outside its ranges", text);
+  }
+  const std::string t(catalogue::trim(text));
+  const size_t first = t.find('-', 1);
+  const size_t second = first == std::string::npos ? first : t.find('-', first + 1);
+  if (second == std::string::npos) fault("a date accepted without its two dashes", text);
+  const std::string year = t.substr(0, first), month = t.substr(first + 1, second - first - 1);
+  const std::string rest = t.substr(second + 1);
+  if (!digits(year.substr(year[0] == '-' || year[0] == '+' ? 1 : 0)) || !digits(month)) {
+    fault("a date accepted with a year or month that is not digits", text);
+  }
+  if (std::stoll(year) != d.year || std::stoll(month) != d.month) fault("year or month misread", text);
+  const size_t tee = rest.find('T');
+  if (tee == std::string::npos) {
+    if (rest.empty() || !(rest[0] == '.' || (rest[0] >= '0' && rest[0] <= '9'))) {
+      fault("a day accepted that does not begin with a digit or a point", text);
+    }
+    for (const char c : rest) {
+      if (!(c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-' || (c >= '0' && c <= '9'))) {
+        fault("a day accepted with a character that is not of a number", text);
+      }
+    }
+    if (std::strtod(rest.c_str(), nullptr) != d.day) fault("the day is not the nearest double of its text", text);
+    return;
+  }
+  const std::string day = rest.substr(0, tee), time = rest.substr(tee + 1);
+  if (!digits(day) || time.size() < 5 || time[2] != ':' || !digits(time.substr(0, 2)) ||
+      !digits(time.substr(3, 2))) {
+    fault("a date and time accepted outside hh:mm", text);
+  }
+  double seconds = std::stoi(time.substr(0, 2)) * 3600.0 + std::stoi(time.substr(3, 2)) * 60.0;
+  if (time.size() > 5) {
+    if (time[5] != ':' || time.size() < 8 || !digits(time.substr(6, 2))) fault("seconds accepted outside :ss", text);
+    if (time.size() > 8 && (time[8] != '.' || !digits(time.substr(9)) || time.size() > 18)) {
+      fault("decimals of the second accepted outside .s to .sssssssss", text);
+    }
+    seconds += std::strtod(time.substr(6).c_str(), nullptr);
+  }
+  if (std::stoi(time.substr(0, 2)) > 23 || std::stoi(time.substr(3, 2)) > 59 || seconds >= 86400.0) {
+    fault("a time of day accepted outside 00:00 to 23:59:59.999999999", text);
+  }
+  const double expected = std::stod(day) + seconds / 86400.0;
+  if (!(std::fabs(d.day - expected) <= 4e-15 * 32.0)) fault("the day and time misread", text);
+}
+
+void checkOne(uint8_t choice, const std::string& text) {
+  switch (choice % 5) {
+    case 0: {
+      const auto r = input::read_number(Input::MaxD, text);
+      if (r.ok() != catalogue::isNumber(text) && r.ok()) fault("a number read from a text that is not one", text);
+      if (r.ok() && !std::isfinite(r.value())) fault("a number that is not finite", text);
+      if (!r.ok()) checkRefusal(r.refusal(), text);
+      break;
+    }
+    case 1: {
+      const auto r = input::read_year(Input::Year, text);
+      if (r.ok() && !accepted(Field::Year, r.value())) fault("a year accepted outside its range", text);
+      if (!r.ok()) checkRefusal(r.refusal(), text);
+      break;
+    }
+    case 2: {
+      const auto r = input::read_date(Input::Perihelion, text);
+      if (r.ok()) {
+        checkDate(text, r.value());
+      } else {
+        checkRefusal(r.refusal(), text);
+      }
+      break;
+    }
+    case 3: {
+      const std::vector<std::string> l = lines(text);
+      const std::optional<std::string> to = l.size() > 1 ? std::optional<std::string>(l[1]) : std::nullopt;
+      try {
+        const cli::YearRange y = cli::yearRange(l[0], to);
+        if (y.first > y.last || !accepted(Field::Year, y.first) || !accepted(Field::Year, y.last)) {
+          fault("a range of years accepted out of order or of range", text);
+        }
+      } catch (const cli::UsageError& e) {
+        const std::string m = e.what();
+        if (m.rfind("--year", 0) != 0 && m.rfind("--to", 0) != 0) fault("a refusal not naming its option: " + m, text);
+      }
+      break;
+    }
+    case 4: {
+      std::vector<std::string> l = lines(text);
+      l.resize(6);
+      cli::OrbitOptions o{l[0], l[1], l[2], l[3], l[4], std::nullopt, std::nullopt};
+      // The last line is the date, or the Julian date after a first "J".
+      if (!l[5].empty() && l[5][0] == 'J') {
+        o.tp = l[5].substr(1);
+      } else {
+        o.perihelion = l[5];
+      }
+      try {
+        validate(cli::orbitOption(o));
+      } catch (const cli::UsageError&) {
+      } catch (const InputError& e) {
+        fault(std::string("an orbit accepted outside its ranges: ") + e.what(), text);
+      }
+      const auto r = input::read_orbit([&](Input in) -> std::optional<std::string> {
+        switch (in) {
+          case Input::Q: return o.q;
+          case Input::E: return o.e;
+          case Input::Peri: return o.peri;
+          case Input::Node: return o.node;
+          case Input::Incl: return o.incl;
+          case Input::Perihelion: return o.perihelion;
+          case Input::Tp: return o.tp;
+          default: return std::nullopt;
+        }
+      });
+      if (!r.ok()) {
+        const input::Refusal& x = r.refusal();
+        const std::string given = x.input == Input::Perihelion ? o.perihelion.value_or("")
+                                  : x.input == Input::Tp       ? o.tp.value_or("")
+                                                               : l[static_cast<size_t>(x.input)];
+        checkRefusal(x, given);
+      }
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  checkOne(data[0], std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+  return 0;
+}

@@ -1,0 +1,42 @@
+// The numbers of the inputs: a decimal number, and a year of investigation.
+#include <string>
+
+#include "catalogue/fields.hpp"
+#include "shower/input.hpp"
+
+namespace shower::input {
+
+// The number is read as the catalogues read theirs: the decimal grammar
+// (no "inf", "nan" or hexadecimal digits), the nearest double, a magnitude
+// too large for a double refused.
+Result<double> read_number(Input input, std::string_view text, std::optional<Field> field) {
+  try {
+    return catalogue::number(text, "value");
+  } catch (const catalogue::Unreadable&) {
+    return Refusal{input, Problem::NotANumber, std::string(text), "not a number", field, std::nullopt,
+                   std::nullopt};
+  }
+}
+
+Result<int> read_year(Input input, std::string_view text) {
+  int year = 0;
+  try {
+    year = catalogue::integer(text, "value");
+  } catch (const catalogue::Unreadable&) {
+    return Refusal{input,
+                   Problem::NotAWholeNumber,
+                   std::string(text),
+                   std::string("not a whole number (") + field_name(Field::Year) + ", " +
+                       describe_range(Field::Year) + ")",
+                   Field::Year,
+                   std::nullopt,
+                   std::nullopt};
+  }
+  if (!accepted(Field::Year, year)) {
+    return Refusal{input,       Problem::OutOfRange, std::string(text), InputError(Field::Year, year).what(),
+                   Field::Year, year,                std::nullopt};
+  }
+  return year;
+}
+
+}  // namespace shower::input

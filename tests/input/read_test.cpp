@@ -1,0 +1,198 @@
+// The input readers that every door shares: what a refusal holds (the input,
+// the problem, the text as given, the field whose range applies, the value
+// read), the words of a refusal with each door's names, and the order in
+// which the readers ask for their inputs (a door that refuses a value of the
+// wrong kind refuses it when its turn comes).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shower/input.hpp"
+
+namespace shower::input {
+namespace {
+
+std::string dashed(Input in) {
+  switch (in) {
+    case Input::Q: return "--q";
+    case Input::Perihelion: return "--perihelion";
+    case Input::Tp: return "--tp";
+    case Input::Year: return "--year";
+    case Input::To: return "--to";
+    default: return "--other";
+  }
+}
+std::string member(Input in) { return dashed(in).substr(2); }
+
+// A source of fixed texts that records what is asked for.
+struct Texts {
+  std::map<Input, std::string> given;
+  std::vector<Input> asked;
+  Source source() {
+    return [this](Input in) -> std::optional<std::string> {
+      asked.push_back(in);
+      const auto it = given.find(in);
+      if (it == given.end()) return std::nullopt;
+      return it->second;
+    };
+  }
+};
+
+Texts orbit(std::map<Input, std::string> changes, bool julian = false) {
+  Texts t;
+  t.given = {{Input::Q, "0.5"}, {Input::E, "0.5"}, {Input::Peri, "10"}, {Input::Node, "20"}, {Input::Incl, "30"}};
+  t.given[julian ? Input::Tp : Input::Perihelion] = julian ? "2451545" : "2000-01-01";
+  for (const auto& [in, text] : changes) {
+    if (text == "(none)") {
+      t.given.erase(in);
+    } else {
+      t.given[in] = text;
+    }
+  }
+  return t;
+}
+
+TEST(InputReaders, WhatARefusalHolds) {
+  const struct {
+    const char* what;
+    Result<ParentOrbit> result;
+    Input input;
+    Problem problem;
+    std::string value;
+    std::optional<Field> field;
+    std::optional<double> number;
+    std::string cli, json;  // the words with the command line's and the JSON members' names
+  } cases[] = {
+      {"q not a number", read_orbit(orbit({{Input::Q, "abc"}}).source()), Input::Q, Problem::NotANumber, "abc",
+       Field::PerihelionDistance, std::nullopt, "--q \"abc\": not a number", "q \"abc\": not a number"},
+      // The text is quoted as given: a value that looks like an option stays
+      // what it is, under any door's names.
+      {"q given as an option's name", read_orbit(orbit({{Input::Q, "--tp"}}).source()), Input::Q,
+       Problem::NotANumber, "--tp", Field::PerihelionDistance, std::nullopt, "--q \"--tp\": not a number",
+       "q \"--tp\": not a number"},
+      {"q out of range", read_orbit(orbit({{Input::Q, "12"}}).source()), Input::Q, Problem::OutOfRange, "12",
+       Field::PerihelionDistance, 12.0,
+       "--q: perihelion distance 12 is out of range: accepted is greater than 1e-08 and less than 10 AU",
+       "q: perihelion distance 12 is out of range: accepted is greater than 1e-08 and less than 10 AU"},
+      {"q missing", read_orbit(orbit({{Input::Q, "(none)"}}).source()), Input::Q, Problem::Missing, "",
+       Field::PerihelionDistance, std::nullopt,
+       "--q is missing: the perihelion distance, greater than 1e-08 and less than 10 AU",
+       "q is missing: the perihelion distance, greater than 1e-08 and less than 10 AU"},
+      {"a month out of range", read_orbit(orbit({{Input::Perihelion, "2000-13-01"}}).source()), Input::Perihelion,
+       Problem::OutOfRange, "2000-13-01", Field::PerihelionMonth, 13.0,
+       "--perihelion: month of perihelion passage 13 is out of range: accepted is a whole number from 1 to 12",
+       "perihelion: month of perihelion passage 13 is out of range: accepted is a whole number from 1 to 12"},
+      // A text that is not a date names no field, whatever words it holds.
+      {"words for a date", read_orbit(orbit({{Input::Perihelion, "day of perihelion passage"}}).source()),
+       Input::Perihelion, Problem::NotADate, "day of perihelion passage", std::nullopt, std::nullopt,
+       "--perihelion \"day of perihelion passage\": not a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT)",
+       "perihelion \"day of perihelion passage\": not a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT)"},
+      {"an hour out of range", read_orbit(orbit({{Input::Perihelion, "2000-01-01T25:00"}}).source()),
+       Input::Perihelion, Problem::OutOfRange, "2000-01-01T25:00", std::nullopt, 25.0,
+       "--perihelion: hour 25 of the perihelion passage is out of range: accepted is a whole number from 0 to 23",
+       "perihelion: hour 25 of the perihelion passage is out of range: accepted is a whole number from 0 to 23"},
+      {"a time in UTC", read_orbit(orbit({{Input::Perihelion, "2000-01-01T12:00Z"}}).source()), Input::Perihelion,
+       Problem::NotTerrestrialTime, "2000-01-01T12:00Z", std::nullopt, std::nullopt,
+       "--perihelion \"2000-01-01T12:00Z\": the perihelion passage is a time in TT (Terrestrial Time): give it "
+       "without Z or an offset from UTC",
+       "perihelion \"2000-01-01T12:00Z\": the perihelion passage is a time in TT (Terrestrial Time): give it "
+       "without Z or an offset from UTC"},
+      {"tp out of range", read_orbit(orbit({{Input::Tp, "1e10"}}, true).source()), Input::Tp, Problem::OutOfRange,
+       "1e10", Field::PerihelionJulianDate, 1e10,
+       "--tp: Julian date of perihelion passage 1e+10 is out of range: accepted is from -1930712.5 to less than "
+       "5373484.5 days",
+       "tp: Julian date of perihelion passage 1e+10 is out of range: accepted is from -1930712.5 to less than "
+       "5373484.5 days"},
+      {"date and tp", read_orbit(orbit({{Input::Tp, "2451545"}}).source()), Input::Tp, Problem::PerihelionChoice,
+       "", std::nullopt, std::nullopt,
+       "give the perihelion passage as --perihelion (a date, TT) or as --tp (its Julian date), one of the two",
+       "give the perihelion passage as perihelion (a date, TT) or as tp (its Julian date), one of the two"},
+      {"neither", read_orbit(orbit({{Input::Perihelion, "(none)"}}).source()), Input::Perihelion,
+       Problem::PerihelionChoice, "", std::nullopt, std::nullopt,
+       "give the perihelion passage as --perihelion (a date, TT) or as --tp (its Julian date), one of the two",
+       "give the perihelion passage as perihelion (a date, TT) or as tp (its Julian date), one of the two"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.result.ok());
+    const Refusal& r = c.result.refusal();
+    EXPECT_EQ(r.input, c.input);
+    EXPECT_EQ(r.problem, c.problem);
+    EXPECT_EQ(r.value, c.value);
+    EXPECT_EQ(r.field, c.field);
+    EXPECT_EQ(r.number, c.number);
+    EXPECT_EQ(message(r, dashed), c.cli);
+    EXPECT_EQ(message(r, member), c.json);
+  }
+}
+
+TEST(InputReaders, YearsAndTheirRefusals) {
+  const struct {
+    std::optional<std::string> year, to;
+    std::string refusal;  // in the command line's names, or empty when accepted
+    int first, last;
+  } cases[] = {
+      {"2026", std::nullopt, "", 2026, 2026},
+      {"-9999", "9999", "", -9999, 9999},
+      {" +2026 ", "2027", "", 2026, 2027},
+      {std::nullopt, "2027", "--year is missing: the year of investigation, a whole number from -9999 to 9999", 0, 0},
+      {"2026", "2020", "--to 2020 is before --year 2026", 0, 0},
+      {"2026", "-100000", "--to: year of investigation -100000 is out of range: accepted is a whole number from "
+                          "-9999 to 9999", 0, 0},
+      {"1e3", std::nullopt, "--year \"1e3\": not a whole number (year of investigation, a whole number from -9999 "
+                            "to 9999)", 0, 0},
+      {"2026", "", "--to \"\": not a whole number (year of investigation, a whole number from -9999 to 9999)", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.year.value_or("(none)") + " to " + c.to.value_or("(none)"));
+    const Result<YearRange> r = read_years([&](Input in) { return in == Input::Year ? c.year : c.to; });
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(r.ok()) << message(r.refusal(), dashed);
+      EXPECT_EQ(r.value().first, c.first);
+      EXPECT_EQ(r.value().last, c.last);
+    } else {
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(message(r.refusal(), dashed), c.refusal);
+    }
+  }
+}
+
+// Each input is asked for once, in the order of the checks: every element
+// before any range, the date before the Julian date, the first year before
+// the last; a reader stops asking at its first refusal.
+TEST(InputReaders, EachInputAskedForOnceInTheOrderOfTheChecks) {
+  const std::vector<Input> all = {Input::Q, Input::E, Input::Peri, Input::Node, Input::Incl, Input::Perihelion,
+                                  Input::Tp};
+  Texts good = orbit({});
+  ASSERT_TRUE(read_orbit(good.source()).ok());
+  EXPECT_EQ(good.asked, all);
+  Texts badE = orbit({{Input::E, "x"}, {Input::Peri, "400"}});
+  ASSERT_FALSE(read_orbit(badE.source()).ok());
+  EXPECT_EQ(badE.asked, (std::vector<Input>{Input::Q, Input::E}));
+  Texts outOfRange = orbit({{Input::Q, "12"}});
+  ASSERT_FALSE(read_orbit(outOfRange.source()).ok());
+  EXPECT_EQ(outOfRange.asked, (std::vector<Input>{Input::Q, Input::E, Input::Peri, Input::Node, Input::Incl}));
+  Texts years;
+  years.given = {{Input::Year, "x"}, {Input::To, "2027"}};
+  ASSERT_FALSE(read_years(years.source()).ok());
+  EXPECT_EQ(years.asked, (std::vector<Input>{Input::Year, Input::To}));
+}
+
+// The orbit from a date and from a date and time is the orbit of the same
+// perihelion time: 1992-12-11T23:59:40.992 is day 11.99978 to the last bit.
+TEST(InputReaders, ADateAndTimeIsTheDateWithItsFraction) {
+  const Result<ParentOrbit> date = read_orbit(orbit({{Input::Perihelion, "1992-12-11.99978"}}).source());
+  const Result<ParentOrbit> time = read_orbit(orbit({{Input::Perihelion, "1992-12-11T23:59:40.992"}}).source());
+  ASSERT_TRUE(date.ok());
+  ASSERT_TRUE(time.ok());
+  EXPECT_EQ(date.value().perihelion_time, time.value().perihelion_time);
+  const Result<ParentOrbit> jd = read_orbit(orbit({{Input::Tp, "2448968.49978"}}, true).source());
+  ASSERT_TRUE(jd.ok());
+  // DATEJD of the date and (jd - 2451545) / 36525 agree to the last bit here.
+  EXPECT_EQ(jd.value().perihelion_time, date.value().perihelion_time);
+}
+
+}  // namespace
+}  // namespace shower::input
