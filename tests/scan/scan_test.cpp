@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -379,6 +380,54 @@ TEST(Scan, StopBetweenTheYearsOfAnObject) {
     }
     EXPECT_EQ(emitted, 0);
     EXPECT_LT(stop::secondsSince(start), stop::PROMPTLY);
+  }
+}
+
+// The filters keep what is at their limit: an arc whose minimum distance is
+// --max-dist exactly, a record whose D is --max-d exactly; one double below
+// drops it.
+TEST(Scan, LimitsKeepWhatIsAtTheLimit) {
+  const std::vector<CatalogueEntry> entries = sample();
+  ScanOptions o;
+  o.first_year = o.last_year = 2026;
+  o.jobs = 2;
+  // Arcs with an approach and a prediction, from a scan without filters.
+  std::vector<std::pair<CatalogueEntry, ScanRecord>> arcs;
+  size_t k = 0;
+  scan(entries, o, [&](const std::vector<ScanRecord>& records) {
+    for (const ScanRecord& r : records) {
+      if (r.approach && r.prediction && arcs.size() < 6) arcs.emplace_back(entries[k], r);
+    }
+    ++k;
+  });
+  ASSERT_GE(arcs.size(), 3u);
+  const auto kept = [&](const CatalogueEntry& e, const ScanRecord& arc, const ScanOptions& filters) {
+    bool found = false;
+    scan(std::vector<CatalogueEntry>{e}, filters, [&](const std::vector<ScanRecord>& records) {
+      for (const ScanRecord& r : records) found = found || r.arc == arc.arc;
+    });
+    return found;
+  };
+  for (const auto& [entry, arc] : arcs) {
+    SCOPED_TRACE(entry.name + (arc.arc == Arc::PrePerihelion ? " pre" : " post"));
+    const double dist = arc.approach->min_distance, d = arc.prediction->d;
+    const struct {
+      std::optional<double> maxDist, maxD;
+      bool kept;
+    } cases[] = {
+        {dist, {}, true},
+        {std::nextafter(dist, 0.0), {}, false},
+        {{}, d, true},
+        {{}, std::nextafter(d, 0.0), false},
+        {dist, d, true},
+    };
+    for (const auto& c : cases) {
+      ScanOptions f = o;
+      f.max_dist = c.maxDist;
+      f.max_d = c.maxD;
+      EXPECT_EQ(kept(entry, arc, f), c.kept) << (c.maxDist ? "max_dist " : "max_d ")
+                                             << (c.maxDist ? *c.maxDist : *c.maxD);
+    }
   }
 }
 
