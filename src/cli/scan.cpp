@@ -46,7 +46,8 @@ struct ScanArgs {
   bool allMethods = false;
   // The options given, so that an empty value is refused rather than taken
   // for an option not given.
-  CLI::Option *toOption = nullptr, *jobsOption = nullptr, *maxDOption = nullptr, *maxDistOption = nullptr;
+  CLI::Option *toOption = nullptr, *jobsOption = nullptr;
+  CLI::Option *maxDOption = nullptr, *maxDistOption = nullptr;
 };
 
 // The value of an option given on the command line, or none.
@@ -113,11 +114,14 @@ void writeBlock(std::string_view block) {
       ::poll(&p, 1, -1);
       continue;
     }
-    throw OutputFailure(std::string("the output could not be written (") + std::strerror(errno) + ")");
+    throw OutputFailure(std::string("the output could not be written (") + std::strerror(errno) +
+                        ")");
   }
 }
 
-const char* signalName(int signal) { return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal"; }
+const char* signalName(int signal) {
+  return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+}
 
 // An input: standard input ("-") or a file, and the name its problems show.
 struct Input {
@@ -178,9 +182,13 @@ int runScan(const ScanArgs& a) {
   options.first_year = years.first;
   options.last_year = years.last;
   options.all_methods = a.allMethods;
-  if (const auto jobs = given(a.jobsOption, a.jobs)) options.jobs = integerOption("--jobs", *jobs, 1, max_scan_jobs);
+  if (const auto jobs = given(a.jobsOption, a.jobs)) {
+    options.jobs = integerOption("--jobs", *jobs, 1, max_scan_jobs);
+  }
   if (const auto d = given(a.maxDOption, a.maxD)) options.max_d = limitOption("--max-d", *d);
-  if (const auto dist = given(a.maxDistOption, a.maxDist)) options.max_dist = limitOption("--max-dist", *dist);
+  if (const auto dist = given(a.maxDistOption, a.maxDist)) {
+    options.max_dist = limitOption("--max-dist", *dist);
+  }
   const RecordFormat format = a.format == "jsonl" ? RecordFormat::JsonLines : RecordFormat::Csv;
   std::vector<Input> inputs = openInputs(a.files);
 
@@ -246,7 +254,8 @@ int runScanChecked(const ScanArgs& a) {
   } catch (const std::bad_alloc&) {
     std::cerr << "shower: the scan ran out of memory; fewer threads (--jobs) need less\n";
   } catch (const std::system_error& e) {
-    std::cerr << "shower: the scan could not go on: " << e.what() << "; fewer threads (--jobs) may do\n";
+    std::cerr << "shower: the scan could not go on: " << e.what()
+              << "; fewer threads (--jobs) may do\n";
   } catch (const std::exception& e) {
     std::cerr << "shower: the scan could not go on: " << e.what() << "\n";
   }
@@ -278,11 +287,11 @@ void addScanCommand(CLI::App& app, std::function<int()>& run) {
                                         "keep the arcs that pass within this distance of the Earth's orbit "
                                         "(at least 0) [AU]")
                             ->type_name("AU");
-  args->jobsOption =
-      sub->add_option("--jobs", args->jobs,
-                      fmt::format("threads, 1 to {} (default: all cores); the output is the same for any number",
-                                  max_scan_jobs))
-          ->type_name("N");
+  args->jobsOption = sub->add_option("--jobs", args->jobs,
+                                     fmt::format("threads, 1 to {} (default: all cores); the output "
+                                                 "is the same for any number",
+                                                 max_scan_jobs))
+                         ->type_name("N");
   sub->footer(
       "Records: name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,"
       "incl,min_dist,dist,dt,status. Exit status 0 when every line could be read, 1 when some could not "

@@ -113,8 +113,9 @@ struct Slot {
 
 // What the threads do with one object: predict it for every year, and,
 // given a format, write its records as lines. Before each year, the object
-// is given up when the scan is stopping (cut); on one thread, between the
-// years calls between first (the calling thread's look at should_stop).
+// is given up when the scan is stopping (cut). On one thread the calling
+// thread computes the objects itself, and before each year it first looks
+// at should_stop (between).
 struct Work {
   Years& years;
   const ScanOptions& options;
