@@ -33,8 +33,8 @@ struct ScanRecord {
 // The most threads a scan runs. Each thread holds its own workspace and a
 // stack (8 MiB of address space by default on Linux) and the window of
 // objects grows with the threads, while beyond the machine's cores more
-// threads only wait for them: 1024 is some sixty times the cores of today's
-// larger machines and keeps the threads' address space within 8 GiB. The
+// threads only wait for them: 1024 is far more than the cores of common
+// machines and keeps the threads' stacks within 8 GiB of address space. The
 // command line refuses a larger --jobs; scan() runs at most this many.
 inline constexpr int max_scan_jobs = 1024;
 
