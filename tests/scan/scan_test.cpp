@@ -276,8 +276,9 @@ constexpr double PROMPTLY = 5.0;
 }  // namespace stop
 
 // A stop between objects: what is emitted is the records of whole objects,
-// the first ones in input order, exactly as a scan to the end emits them;
-// the summary counts those and says the scan was stopped.
+// the first ones in input order, exactly as a scan to the end emits them
+// (those in flight that were complete are still emitted); the summary counts
+// those and says the scan was stopped.
 TEST(Scan, StopEmitsWholeObjectsInInputOrder) {
   const std::vector<CatalogueEntry> entries = sample();
   ScanOptions o;
@@ -297,6 +298,7 @@ TEST(Scan, StopEmitsWholeObjectsInInputOrder) {
     for (const int askedBeforeStop : {0, 1, 5, 20}) {
       SCOPED_TRACE(testing::Message() << jobs << " jobs, stopped at question " << askedBeforeStop + 1);
       o.jobs = jobs;
+      o.window = 2 * jobs;
       int asked = 0;
       o.should_stop = [&] { return asked++ >= askedBeforeStop; };
       std::vector<std::string> emitted;
@@ -306,7 +308,9 @@ TEST(Scan, StopEmitsWholeObjectsInInputOrder) {
         emitted.push_back(text);
       });
       EXPECT_TRUE(s.stopped);
-      EXPECT_LT(emitted.size(), entries.size());
+      // The hook is asked at least once for each object emitted; once it
+      // said stop, no more than the objects in flight are emitted.
+      EXPECT_LE(emitted.size(), static_cast<size_t>(askedBeforeStop + o.window));
       if (askedBeforeStop == 0) {
         EXPECT_TRUE(emitted.empty());
       }
