@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,15 +45,34 @@ struct ScanRecord {
 // "not-applicable" or "stopped: " followed by the message.
 std::string status_text(const ScanRecord& record);
 
+// The most threads a scan runs. Each thread holds its own workspace and a
+// stack (8 MiB of address space by default on Linux) and the window of
+// objects grows with the threads, while beyond the machine's cores more
+// threads only wait for them: 1024 is far more than the cores of common
+// machines and keeps the threads' stacks within 8 GiB of address space. The
+// command line refuses a larger --jobs; scan() runs at most this many.
+inline constexpr int max_scan_jobs = 1024;
+
 struct ScanOptions {
-  int first_year = 2026;
-  int last_year = 2026;
-  int jobs = 0;               // threads; 0: all cores
+  // The years of investigation, first to last: both must be set (scan()
+  // refuses no_year, the default, so that no calendar year is assumed).
+  static constexpr int no_year = std::numeric_limits<int>::min();
+  int first_year = no_year;
+  int last_year = no_year;
+  int jobs = 0;               // threads; 0: all cores; more than max_scan_jobs: max_scan_jobs
   bool all_methods = false;   // one record for every method of every arc
   std::optional<double> max_d;     // keep records whose D is at most this
   std::optional<double> max_dist;  // keep arcs whose minimum distance is at most this [AU]
   // Objects in flight at most (read but not yet emitted); 0: eight per thread.
   int window = 0;
+  // Asked by the calling thread between objects, and at least every 100 ms
+  // while it waits for the threads (on one thread, where the calling thread
+  // computes, between the years of an object): true stops the scan. The
+  // threads then stop between the years of the objects they hold, and the
+  // scan emits only the objects it computed whole, in input order, up to the
+  // first it did not; ScanSummary::stopped says so. It may throw: the scan
+  // then stops the same way and the exception reaches the caller.
+  std::function<bool()> should_stop;
 };
 
 // The records of one prediction, in the order arc (pre, post) then method.
@@ -77,6 +97,7 @@ struct ScanSummary {
   long objects = 0;          // objects read (entries of the catalogue) and computed
   long computed = 0;         // object-years computed
   long stopped_methods = 0;  // methods stopped by a failed consistency test (per object and year)
+  bool stopped = false;      // should_stop stopped the scan: the counts are of the objects emitted
 };
 
 // The report of a catalogue line that was not taken: "FILE:LINE: cannot be
@@ -93,7 +114,11 @@ std::string scan_closing_line(const ScanSummary& summary, int first_year, int la
 // of emit come from one thread at a time, in input order, as soon as the
 // results are in (a bounded window of work in flight). progress, when given,
 // is called now and then with the objects done and the total.
-// Throws InputError for a year out of range or an entry whose orbit is.
+// Throws InputError for a year out of range or an entry whose orbit is,
+// std::invalid_argument for years not set or in the wrong order; a thread
+// that cannot start or memory that cannot be had (std::system_error,
+// std::bad_alloc) ends the scan, its threads joined, with the exception. The
+// exceptions of emit, progress, next and should_stop reach the caller too.
 ScanSummary scan(const std::vector<CatalogueEntry>& entries, const ScanOptions& options,
                  const std::function<void(const std::vector<ScanRecord>&)>& emit,
                  const std::function<void(long done, long total)>& progress = {});

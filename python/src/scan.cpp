@@ -110,7 +110,7 @@ py::dict to_dict(const Columns& c) {
 }
 
 // The most threads a scan takes, as the command line's --jobs accepts them.
-constexpr int scan_jobs_limit = 4096;
+constexpr int scan_jobs_limit = max_scan_jobs;
 
 struct ProgressName {
   static constexpr auto name = py::detail::const_name("Callable[[int, int], object] | None");
@@ -146,10 +146,27 @@ py::dict scan_columns(const std::vector<CatalogueEntry>& entries, int first_year
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
     if (!progress.is_none()) progress(position, total);
   };
+  // Ctrl-C during a long object: the scan asks between objects and while it
+  // waits for its threads, and they stop between years. Python's signal
+  // handlers run here under the interpreter's lock; the exception one of
+  // them raises (KeyboardInterrupt) is kept aside until the scan has
+  // stopped and then raised.
+  std::optional<py::error_already_set> interrupted;
+  auto polled = std::chrono::steady_clock::now();
+  options.should_stop = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - polled < CHECK_INTERVAL) return false;
+    polled = now;
+    const py::gil_scoped_acquire locked;
+    if (PyErr_CheckSignals() == 0) return false;
+    interrupted.emplace();
+    return true;
+  };
   {
     const py::gil_scoped_release unlocked;
     scan(entries, options, emit);
   }
+  if (interrupted) throw *interrupted;
   return to_dict(columns);
 }
 

@@ -3,21 +3,37 @@
 // range of years, as CSV or JSON Lines records on standard output. The lines
 // skipped are reported on standard error with their file, line and reason,
 // and a closing line there counts what was read, computed and skipped.
+//
+// The records go to standard output in blocks of whole lines (a reader of a
+// pipe never sees half a record, even when the program is killed). SIGINT
+// (Ctrl-C) and SIGTERM stop the scan between the years of the objects in
+// flight: the objects computed whole are written, then the closing line, and
+// the program ends with status 128 + the signal's number (130, 143); a
+// second signal ends it at once.
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "catalogue/fields.hpp"
 #include "cli/progress.hpp"
+#include "dialogue/console.hpp"
+#include "scan/writer.hpp"
 #include "shower/scan.hpp"
 
 namespace shower::cli {
@@ -28,7 +44,84 @@ struct ScanArgs {
   std::vector<std::string> files;
   std::string year, to, format = "csv", jobs, maxD, maxDist;
   bool allMethods = false;
+  // The options given, so that an empty value is refused rather than taken
+  // for an option not given.
+  CLI::Option *toOption = nullptr, *jobsOption = nullptr;
+  CLI::Option *maxDOption = nullptr, *maxDistOption = nullptr;
 };
+
+// The value of an option given on the command line, or none.
+std::optional<std::string> given(const CLI::Option* option, const std::string& value) {
+  if (option == nullptr || option->count() == 0) return std::nullopt;
+  return value;
+}
+
+// A limit of the filters, D or a distance [AU]: a number of at least 0 (-0
+// too is refused: a limit below every D and distance would keep nothing
+// without saying why).
+double limitOption(const std::string& option, const std::string& text) {
+  const double x = realOption(option, text);
+  if (std::signbit(x)) {
+    throw UsageError(option + " " + catalogue::quoted(text) + ": accepted is a number of at least 0");
+  }
+  return x;
+}
+
+// The signal that stops the scan (0: none yet). Lock-free, so that the
+// handler may set it on whichever thread the signal comes to.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void onStopSignal(int signal) { stopSignal.store(signal); }
+
+// SIGINT and SIGTERM set stopSignal while the scan runs; each handler is
+// taken back by its first signal (SA_RESETHAND), so that a second one ends
+// the program at once. The handlers before are restored at the end.
+class StopSignals {
+ public:
+  StopSignals() {
+    stopSignal.store(0);
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(SIGINT, &action, &int_);
+    sigaction(SIGTERM, &action, &term_);
+  }
+  ~StopSignals() {
+    sigaction(SIGINT, &int_, nullptr);
+    sigaction(SIGTERM, &term_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  struct sigaction int_ {}, term_ {};
+};
+
+// Writes a block to standard output whole: a block of at most PIPE_BUF bytes
+// goes into a pipe in one write(2). Throws OutputFailure as writeOut does.
+void writeBlock(std::string_view block) {
+  while (!block.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, block.data(), block.size());
+    if (n >= 0) {
+      block.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {  // standard output left non-blocking
+      pollfd p{STDOUT_FILENO, POLLOUT, 0};
+      ::poll(&p, 1, -1);
+      continue;
+    }
+    throw OutputFailure(std::string("the output could not be written (") + std::strerror(errno) +
+                        ")");
+  }
+}
+
+const char* signalName(int signal) {
+  return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+}
 
 // An input: standard input ("-") or a file, and the name its problems show.
 struct Input {
@@ -85,13 +178,17 @@ long countObjects(const std::vector<std::string>& files) {
 
 int runScan(const ScanArgs& a) {
   ScanOptions options;
-  const YearRange years = yearRange(a.year, a.to.empty() ? std::nullopt : std::optional<std::string>(a.to));
+  const YearRange years = yearRange(a.year, given(a.toOption, a.to));
   options.first_year = years.first;
   options.last_year = years.last;
   options.all_methods = a.allMethods;
-  if (!a.jobs.empty()) options.jobs = integerOption("--jobs", a.jobs, 1, 4096);
-  if (!a.maxD.empty()) options.max_d = realOption("--max-d", a.maxD);
-  if (!a.maxDist.empty()) options.max_dist = realOption("--max-dist", a.maxDist);
+  if (const auto jobs = given(a.jobsOption, a.jobs)) {
+    options.jobs = integerOption("--jobs", *jobs, 1, max_scan_jobs);
+  }
+  if (const auto d = given(a.maxDOption, a.maxD)) options.max_d = limitOption("--max-d", *d);
+  if (const auto dist = given(a.maxDistOption, a.maxDist)) {
+    options.max_dist = limitOption("--max-dist", *dist);
+  }
   const RecordFormat format = a.format == "jsonl" ? RecordFormat::JsonLines : RecordFormat::Csv;
   std::vector<Input> inputs = openInputs(a.files);
 
@@ -111,11 +208,25 @@ int runScan(const ScanArgs& a) {
     return false;
   };
 
-  if (format == RecordFormat::Csv) writeOut(csv_header());
-  const ScanSummary summary = scan_lines(
-      next, options, format, [](const std::string& lines) { writeOut(lines); },
-      [&](long done, long) { progress.update(done); }, 0);
-  flushOut();
+  const StopSignals signals;
+  options.should_stop = [] { return stopSignal.load() != 0; };
+  flushOut();  // nothing of the program's own may wait in std::cout behind the blocks
+  LineBlocks out(writeBlock);
+  if (format == RecordFormat::Csv) out.add(csv_header());
+  ScanSummary summary;
+  try {
+    summary = scan_lines(
+        next, options, format, [&](const std::string& lines) { out.add(lines); },
+        [&](long done, long) { progress.update(done); }, 0);
+  } catch (...) {
+    // The objects emitted before the failure are written all the same.
+    try {
+      out.flush();
+    } catch (const OutputFailure&) {
+    }
+    throw;
+  }
+  out.flush();
   progress.finish();
 
   long unreadable = 0, outside = 0;
@@ -123,8 +234,32 @@ int runScan(const ScanArgs& a) {
     unreadable += r.unreadable();
     outside += r.out_of_range();
   }
-  std::cerr << scan_closing_line(summary, years.first, years.last, unreadable, outside) << "\n";
+  std::string closing = scan_closing_line(summary, years.first, years.last, unreadable, outside);
+  const int signal = stopSignal.load();
+  if (signal != 0) closing += std::string("; interrupted by ") + signalName(signal);
+  std::cerr << closing << "\n" << std::flush;
+  if (signal != 0) return 128 + signal;
   return unreadable > 0 ? 1 : 0;
+}
+
+// A scan that cannot have the threads or the memory it needs ends with a
+// message and status 1 (the records already written stay whole).
+int runScanChecked(const ScanArgs& a) {
+  try {
+    return runScan(a);
+  } catch (const UsageError&) {
+    throw;
+  } catch (const OutputFailure&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "shower: the scan ran out of memory; fewer threads (--jobs) need less\n";
+  } catch (const std::system_error& e) {
+    std::cerr << "shower: the scan could not go on: " << e.what()
+              << "; fewer threads (--jobs) may do\n";
+  } catch (const std::exception& e) {
+    std::cerr << "shower: the scan could not go on: " << e.what() << "\n";
+  }
+  return 1;
 }
 
 }  // namespace
@@ -139,24 +274,31 @@ void addScanCommand(CLI::App& app, std::function<int()>& run) {
       ->required()
       ->type_name("FILE");
   sub->add_option("--year", args->year, "year of investigation, -9999 to 9999")->required()->type_name("YEAR");
-  sub->add_option("--to", args->to, "last year of a range of years of investigation")->type_name("YEAR");
+  args->toOption =
+      sub->add_option("--to", args->to, "last year of a range of years of investigation")->type_name("YEAR");
   sub->add_option("--format", args->format, "csv (default) or jsonl (one JSON object a line)")
       ->check(CLI::IsMember({"csv", "jsonl"}))
       ->type_name("FORMAT");
   sub->add_flag("--all-methods", args->allMethods,
                 "one record for every method of every arc, with its own values");
-  sub->add_option("--max-d", args->maxD, "keep the records whose D is at most D")->type_name("D");
-  sub->add_option("--max-dist", args->maxDist,
-                  "keep the arcs that pass within this distance of the Earth's orbit [AU]")
-      ->type_name("AU");
-  sub->add_option("--jobs", args->jobs, "threads (default: all cores); the output is the same for any number")
-      ->type_name("N");
+  args->maxDOption =
+      sub->add_option("--max-d", args->maxD, "keep the records whose D is at most D (at least 0)")->type_name("D");
+  args->maxDistOption = sub->add_option("--max-dist", args->maxDist,
+                                        "keep the arcs that pass within this distance of the Earth's orbit "
+                                        "(at least 0) [AU]")
+                            ->type_name("AU");
+  args->jobsOption = sub->add_option("--jobs", args->jobs,
+                                     fmt::format("threads, 1 to {} (default: all cores); the output "
+                                                 "is the same for any number",
+                                                 max_scan_jobs))
+                         ->type_name("N");
   sub->footer(
       "Records: name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,"
       "incl,min_dist,dist,dt,status. Exit status 0 when every line could be read, 1 when some could not "
-      "(the others are still written), 2 on a usage error.\n"
+      "(the others are still written), 2 on a usage error, 130 or 143 when stopped by SIGINT (Ctrl-C) or "
+      "SIGTERM (the objects computed whole are written, then the closing line).\n"
       "Example: shower scan tests/data/ELEMENTS.COMET --year 2026 --max-d 0.1 --max-dist 0.05");
-  sub->callback([&run, args] { run = [args] { return runScan(*args); }; });
+  sub->callback([&run, args] { run = [args] { return runScanChecked(*args); }; });
 }
 
 }  // namespace shower::cli

@@ -8,20 +8,51 @@
 // one Earth context, built once by the first thread that needs it and then
 // shared read-only by all; over a long range every prediction evaluates the
 // Earth in its own workspace (the results are the same to the last bit).
+//
+// Everything the threads use (slots, workspaces) is allocated by the calling
+// thread before the first thread starts, and a failure to start a thread
+// stops and joins those already started: a scan that cannot have its
+// resources ends with an exception in the caller, never with a thread left
+// running. A stop (ScanOptions::should_stop, or an exception in the caller)
+// is seen by the threads between the years of their objects.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 
+#include "scan/faults.hpp"
 #include "shower/scan.hpp"
 
 namespace shower {
 
+namespace detail {
+
+ScanFaults& scan_faults() {
+  thread_local ScanFaults faults;
+  return faults;
+}
+
+}  // namespace detail
+
 namespace {
+
+// How long the calling thread waits for the threads before it asks
+// should_stop again.
+constexpr std::chrono::milliseconds STOP_POLL(100);
+
+// The k-th workspace of a scan, allocated by the calling thread.
+Workspace newWorkspace(int k) {
+  if (detail::scan_faults().workspace == k) throw std::bad_alloc();
+  return Workspace();
+}
 
 // Up to this many years, each year's Earth context (about 2 MB) is kept for
 // the whole scan.
@@ -30,6 +61,9 @@ constexpr int MAX_SHARED_YEARS = 16;
 class Years {
  public:
   Years(int first, int last) : first_(first), last_(last) {
+    if (first == ScanOptions::no_year || last == ScanOptions::no_year) {
+      throw std::invalid_argument("the years of the scan are not set (ScanOptions::first_year and last_year)");
+    }
     validate_year(first);
     validate_year(last);
     if (last < first) throw std::invalid_argument("the last year of the scan is before the first");
@@ -65,6 +99,7 @@ struct Slot {
   long stopped = 0;
   std::exception_ptr error;
   bool ready = false;
+  bool whole = true;  // false: the scan was stopped before the object's last year
 
   void clear() {
     records.clear();
@@ -72,19 +107,30 @@ struct Slot {
     stopped = 0;
     error = nullptr;
     ready = false;
+    whole = true;
   }
 };
 
 // What the threads do with one object: predict it for every year, and,
-// given a format, write its records as lines.
+// given a format, write its records as lines. Before each year, the object
+// is given up when the scan is stopping (cut). On one thread the calling
+// thread computes the objects itself, and before each year it first looks
+// at should_stop (between).
 struct Work {
   Years& years;
   const ScanOptions& options;
   const RecordFormat* format;
+  const std::atomic<bool>& cut;
+  const std::function<void()>* between = nullptr;
 
   void operator()(Slot& s, Workspace& ws) const {
     try {
       for (int y = years.first(); y <= years.last(); ++y) {
+        if (between) (*between)();
+        if (cut.load(std::memory_order_relaxed)) {
+          s.whole = false;
+          return;
+        }
         const Prediction p = years.predict(s.entry.orbit, y, ws);
         for (const Method m : all_methods) {
           if (p.pre_perihelion[m].stop || p.post_perihelion[m].stop) ++s.stopped;
@@ -104,24 +150,40 @@ struct Work {
 };
 
 int threadCount(const ScanOptions& options) {
-  if (options.jobs > 0) return options.jobs;
-  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  if (options.jobs > 0) return std::min(options.jobs, max_scan_jobs);
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, max_scan_jobs);
 }
 
-// The pool: its threads wait for slots to compute and stop when told.
+// The pool: its threads wait for slots to compute and stop when told. The
+// slots and the threads' workspaces are allocated before the first thread
+// starts; if a thread cannot start, those started are stopped and joined
+// before the exception leaves the constructor.
 class Pool {
  public:
-  Pool(int threads, size_t window, const Work& compute) : slots_(window), compute_(compute) {
-    for (int k = 0; k < threads; ++k) threads_.emplace_back([this] { work(); });
-  }
-  ~Pool() {
-    {
-      const std::lock_guard<std::mutex> lock(mu_);
-      stopping_ = true;
+  Pool(int threads, size_t window, const Work& compute, std::atomic<bool>& cut)
+      : slots_(window), compute_(compute), cut_(cut) {
+    workspaces_.reserve(static_cast<size_t>(threads));
+    for (int k = 0; k < threads; ++k) workspaces_.push_back(newWorkspace(k));
+    threads_.reserve(static_cast<size_t>(threads));
+    try {
+      for (int k = 0; k < threads; ++k) {
+        if (detail::scan_faults().thread == k) {
+          throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                  "a thread of the scan could not be started");
+        }
+        Workspace& ws = workspaces_[static_cast<size_t>(k)];
+        threads_.emplace_back([this, &ws] { work(ws); });
+      }
+    } catch (...) {
+      stop();
+      throw;
     }
-    work_.notify_all();
-    for (std::thread& t : threads_) t.join();
   }
+  // Ends the objects in flight between their years and joins the threads,
+  // as at the end of a scan or when an exception leaves it.
+  ~Pool() { stop(); }
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
 
   bool full() const { return submitted_ - emitted_ >= slots_.size(); }
   bool empty() const { return submitted_ == emitted_; }
@@ -136,11 +198,16 @@ class Pool {
     work_.notify_one();
   }
 
-  // Waits for the oldest slot in flight and hands it out; release() frees it.
-  Slot& oldest() {
+  // Waits for the oldest slot in flight and hands it out; release() frees
+  // it. While it waits, poll is called (without the lock) every STOP_POLL.
+  Slot& oldest(const std::function<void()>& poll) {
     Slot& s = slots_[emitted_ % slots_.size()];
     std::unique_lock<std::mutex> lock(mu_);
-    done_.wait(lock, [&] { return s.ready; });
+    while (!done_.wait_for(lock, STOP_POLL, [&] { return s.ready; })) {
+      lock.unlock();
+      poll();
+      lock.lock();
+    }
     return s;
   }
   void release(Slot& s) {
@@ -150,8 +217,19 @@ class Pool {
   }
 
  private:
-  void work() {
-    Workspace ws;
+  void stop() {
+    cut_.store(true, std::memory_order_relaxed);
+    {
+      const std::lock_guard<std::mutex> lock(mu_);
+      stopping_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) {
+      if (t.joinable()) t.join();
+    }
+  }
+
+  void work(Workspace& ws) {
     for (;;) {
       size_t k = 0;
       {
@@ -172,6 +250,8 @@ class Pool {
 
   std::vector<Slot> slots_;
   const Work& compute_;
+  std::atomic<bool>& cut_;
+  std::vector<Workspace> workspaces_;  // one for each thread
   std::mutex mu_;
   std::condition_variable work_, done_;
   // Counts of objects: submitted by the reader, taken by a thread, emitted.
@@ -188,9 +268,19 @@ ScanSummary run(const std::function<bool(CatalogueEntry&)>& next, const ScanOpti
                 const std::function<void(const std::string&)>& write,
                 const std::function<void(long done, long total)>& progress, long total) {
   Years years(options.first_year, options.last_year);
-  const Work work{years, options, format};
-  const int threads = threadCount(options);
+  std::atomic<bool> cut{false};
   ScanSummary summary;
+  // The calling thread's look at should_stop: once it says stop, the threads
+  // give up their objects between years.
+  const std::function<void()> poll = [&] {
+    if (summary.stopped || !options.should_stop) return;
+    if (options.should_stop()) {
+      summary.stopped = true;
+      cut.store(true, std::memory_order_relaxed);
+    }
+  };
+  const int threads = threadCount(options);
+  const Work work{years, options, format, cut, threads == 1 ? &poll : nullptr};
   const auto account = [&](const Slot& s) {
     if (s.error) std::rethrow_exception(s.error);
     if (format) {
@@ -205,10 +295,13 @@ ScanSummary run(const std::function<bool(CatalogueEntry&)>& next, const ScanOpti
   };
 
   if (threads == 1) {
-    Workspace ws;
+    Workspace ws = newWorkspace(0);
     Slot s;
-    while (next(s.entry)) {
+    for (;;) {
+      poll();
+      if (summary.stopped || !next(s.entry)) break;
       work(s, ws);
+      if (!s.error && !s.whole) break;
       account(s);
       s.clear();
     }
@@ -217,16 +310,20 @@ ScanSummary run(const std::function<bool(CatalogueEntry&)>& next, const ScanOpti
 
   const size_t window = options.window > 0 ? static_cast<size_t>(options.window)
                                            : static_cast<size_t>(threads) * 8;
-  Pool pool(threads, window, work);
+  Pool pool(threads, window, work, cut);
   bool more = true;
   for (;;) {
-    while (more && !pool.full()) {
+    poll();
+    while (more && !summary.stopped && !pool.full()) {
       CatalogueEntry entry;
       more = next(entry);
       if (more) pool.submit(std::move(entry));
     }
     if (pool.empty()) break;
-    Slot& s = pool.oldest();
+    Slot& s = pool.oldest(poll);
+    // After a stop, the objects computed whole are still emitted, in order,
+    // up to the first one given up.
+    if (!s.error && !s.whole) break;
     account(s);
     pool.release(s);
   }

@@ -1,6 +1,7 @@
 #include "scan/writer.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -102,6 +103,56 @@ JsonWriter& JsonWriter::null() {
   separate();
   out_ += "null";
   return *this;
+}
+
+LineBlocks::LineBlocks(std::function<void(std::string_view)> out, std::size_t block)
+    : out_(std::move(out)), block_(block) {}
+
+void LineBlocks::hand(std::size_t n) {
+  // The block leaves pending_ first, so that a block that out refuses (by
+  // throwing) is not handed out again by a later flush.
+  const std::string block = pending_.substr(0, n);
+  pending_.erase(0, n);
+  out_(block);
+}
+
+void LineBlocks::add(std::string_view text) {
+  while (!text.empty()) {
+    if (pending_.size() + text.size() < block_) {
+      pending_.append(text);
+      return;
+    }
+    // The bytes of text that end the block: up to its last line end within
+    // the block size.
+    std::size_t take = std::string_view::npos;
+    if (pending_.size() < block_) {
+      const std::size_t end = text.substr(0, block_ - pending_.size()).rfind('\n');
+      if (end != std::string_view::npos) take = end + 1;
+    }
+    if (take == std::string_view::npos) {
+      // No line end within the block: the whole lines waiting go out alone,
+      // or else the line under way is longer than a block and goes out
+      // whole, on its own, once its end has come.
+      const std::size_t whole = pending_.rfind('\n');
+      if (whole != std::string::npos) {
+        hand(whole + 1);
+        continue;
+      }
+      const std::size_t end = text.find('\n');
+      if (end == std::string_view::npos) {
+        pending_.append(text);
+        return;
+      }
+      take = end + 1;
+    }
+    pending_.append(text.substr(0, take));
+    text.remove_prefix(take);
+    hand(pending_.size());
+  }
+}
+
+void LineBlocks::flush() {
+  if (!pending_.empty()) hand(pending_.size());
 }
 
 }  // namespace shower

@@ -1,9 +1,12 @@
 // Writing numbers and texts into the machine-readable outputs (CSV, JSON):
 // a number in the shortest form that reads back to the same double, a CSV
-// field quoted where it must be, and a small JSON writer whose strings are
-// escaped by the JSON library.
+// field quoted where it must be, a small JSON writer whose strings are
+// escaped by the JSON library, and the output cut into blocks of whole lines.
 #pragma once
 
+#include <climits>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +48,33 @@ class JsonWriter {
 
   std::string out_;
   bool first_ = true;  // no value yet in the innermost object or array
+};
+
+// Lines of output gathered into blocks that end at a line end, each handed
+// whole to out. A write(2) of at most PIPE_BUF bytes to a pipe is atomic: it
+// goes into the pipe entirely or not at all, so that a reader of records
+// written this way sees whole lines only, even when the writer is killed
+// (SIGKILL) between two writes. A block holds as many whole lines as fit in
+// the block size; a line longer than that goes out whole in a block of its
+// own (not atomic then), and text after the last line end waits for its end.
+class LineBlocks {
+ public:
+  static constexpr std::size_t pipe_block = PIPE_BUF;
+
+  explicit LineBlocks(std::function<void(std::string_view)> out, std::size_t block = pipe_block);
+  // Adds text; hands out every block it completes.
+  void add(std::string_view text);
+  // Hands out what is left (whole lines when every text added ended at a
+  // line end).
+  void flush();
+
+ private:
+  // Hands out the first n bytes waiting.
+  void hand(std::size_t n);
+
+  std::function<void(std::string_view)> out_;
+  std::size_t block_;
+  std::string pending_;
 };
 
 }  // namespace shower

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +23,8 @@
 
 #include "../support/program.hpp"
 #include "../support/scan_records.hpp"
+#include "shower/catalogue.hpp"
+#include "shower/scan.hpp"
 #include "shower/version.hpp"
 
 namespace {
@@ -346,8 +349,25 @@ TEST(CommandLine, UsageErrors) {
       {{"scan", "--year", "2026"}, "files"},
       {{"scan", FEW}, "--year is required"},
       {{"scan", FEW + ".missing", "--year", "2026"}, "cannot open " + FEW + ".missing: No such file or directory"},
-      {{"scan", FEW, "--year", "2026", "--jobs", "0"}, "--jobs \"0\": accepted is a whole number from 1 to 4096"},
+      {{"scan", FEW, "--year", "2026", "--jobs", "0"}, "--jobs \"0\": accepted is a whole number from 1 to 1024"},
+      {{"scan", FEW, "--year", "2026", "--jobs", "1025"}, "--jobs \"1025\": accepted is a whole number from 1 to 1024"},
       {{"scan", FEW, "--year", "2026", "--max-d", "small"}, "--max-d \"small\": not a number"},
+      // An empty value is not an option left out (regression: the scan ran
+      // without it).
+      {{"scan", FEW, "--year", "2026", "--max-d", ""}, "--max-d \"\": not a number"},
+      {{"scan", FEW, "--year", "2026", "--max-dist", ""}, "--max-dist \"\": not a number"},
+      {{"scan", FEW, "--year", "2026", "--jobs", ""}, "--jobs \"\": not a whole number"},
+      {{"scan", FEW, "--year", "2026", "--to", ""}, "--to \"\": not a whole number"},
+      // D and distances are at least 0: a negative limit, -0 included, would
+      // keep nothing (regression: accepted, and the output empty).
+      {{"scan", FEW, "--year", "2026", "--max-d", "-1"}, "--max-d \"-1\": accepted is a number of at least 0"},
+      {{"scan", FEW, "--year", "2026", "--max-d", "-0"}, "--max-d \"-0\": accepted is a number of at least 0"},
+      {{"scan", FEW, "--year", "2026", "--max-dist", "-0"}, "--max-dist \"-0\": accepted is a number of at least 0"},
+      {{"scan", FEW, "--year", "2026", "--max-dist", "-1e-300"},
+       "--max-dist \"-1e-300\": accepted is a number of at least 0"},
+      {{"scan", FEW, "--year", "2026", "--max-dist", "nan"}, "--max-dist \"nan\": not a number"},
+      // scan has no name of its own: every object has its own.
+      {{"scan", FEW, "--year", "2026", "--name", "x"}, "--name"},
       {{"scan", FEW, "--year", "2026", "--format", "csv2"}, "--format"},
       {{"scan", "-", "-", "--year", "2026"}, "standard input (-) is named more than once"},
 #ifdef SHOWER_WITH_SERVER
@@ -369,6 +389,28 @@ TEST(CommandLine, UsageErrors) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+// The values at the ends of scan's ranges are accepted: as many threads as a
+// scan runs at most, and limits of 0 (which keep what is at 0 exactly).
+TEST(Scan, OptionsAtTheEndsOfTheirRanges) {
+  const std::string expected = support::slurp(DATA + "comets_2026.csv");
+  const std::string header = support::lines(expected)[0] + "\n";
+  const struct {
+    std::vector<std::string> options;
+    std::string out;
+  } cases[] = {
+      {{"--jobs", "1024"}, expected},
+      {{"--jobs", "1"}, expected},
+      {{"--max-d", "0"}, header},
+      {{"--max-dist", "0"}, header},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+    const ProgramRun r = runWith(with({"scan", FEW, "--year", "2026"}, c.options));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
   }
 }
 
@@ -535,6 +577,207 @@ TEST(Scan, CatalogueFromAPipeWithATerminalIsScannedWhole) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(output, support::slurp(DATA + "comets_2026.csv"));
   EXPECT_NE(err.find("11 objects read, 10 computed"), std::string::npos) << err;
+}
+
+// The program started with its standard output on a pipe read here, and
+// its standard error on another pipe or, with terminal, on a terminal.
+// addressSpace: a limit of the program's address space [bytes], 0: none.
+struct Spawned {
+  pid_t pid = -1;
+  int out = -1, err = -1;
+  std::string stdoutText, stderrText;
+  bool outDone = false, errDone = false;
+
+  // Reads both until standard output holds at least bytes, or both end.
+  void readUntil(size_t bytes) {
+    while (!(outDone && errDone) && stdoutText.size() < bytes) {
+      pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+      if (poll(fds, 2, 60000) <= 0) {
+        ADD_FAILURE() << "the program wrote nothing for a minute";
+        return;
+      }
+      for (int k = 0; k < 2; ++k) {
+        bool& done = k == 0 ? outDone : errDone;
+        if (done || fds[k].revents == 0) continue;
+        char buf[65536];
+        const ssize_t n = read(fds[k].fd, buf, sizeof buf);
+        if (n <= 0) {
+          done = true;  // the end, or a terminal closed with the program (EIO)
+        } else {
+          (k == 0 ? stdoutText : stderrText).append(buf, static_cast<size_t>(n));
+        }
+      }
+    }
+  }
+  // Reads both to their ends and returns the exit status (or -signal).
+  int finish() {
+    readUntil(std::string::npos);
+    close(out);
+    close(err);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
+  }
+};
+
+Spawned spawn(const std::vector<std::string>& args, bool terminal = false, rlim_t addressSpace = 0) {
+  Spawned s;
+  int out[2], err[2] = {-1, -1};
+  EXPECT_EQ(pipe(out), 0);
+  std::string slave;
+  if (terminal) {
+    err[0] = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(err[0], 0);
+    EXPECT_EQ(grantpt(err[0]), 0);
+    EXPECT_EQ(unlockpt(err[0]), 0);
+    slave = ptsname(err[0]);
+  } else {
+    EXPECT_EQ(pipe(err), 0);
+  }
+  s.pid = fork();
+  if (s.pid == 0) {
+    if (addressSpace > 0) {
+      const rlimit limit{addressSpace, addressSpace};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    const int e = terminal ? open(slave.c_str(), O_RDWR) : err[1];
+    dup2(out[1], STDOUT_FILENO);
+    dup2(e, STDERR_FILENO);
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, STDIN_FILENO);
+    std::vector<char*> argv = {const_cast<char*>(SHOWER_PROGRAM)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(SHOWER_PROGRAM, argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  if (!terminal) close(err[1]);
+  s.out = out[0];
+  s.err = err[0];
+  return s;
+}
+
+// The names of the catalogue's objects, in its order.
+std::vector<std::string> catalogueNames(const std::string& file) {
+  std::vector<std::string> names;
+  for (const shower::CatalogueEntry& e : shower::read_catalogue_file(file).entries) names.push_back(e.name);
+  return names;
+}
+
+// SIGINT (Ctrl-C) or SIGTERM during a scan: the records written are those of
+// the first objects of the catalogue, each whole (every year, both arcs);
+// the progress bar is cleared; standard error ends with the closing line,
+// which counts those objects and says the scan was interrupted; the status
+// is 128 + the signal (regression: the program died at once, the bar left
+// open, no closing line, and a record could be cut).
+TEST(Scan, InterruptedScanWritesWholeObjectsAndTheClosingLine) {
+  const std::vector<std::string> names = catalogueNames(COMETS);
+  constexpr int YEARS = 20;  // 2026 to 2045: some seconds on all cores, stopped well before
+  const struct {
+    int signal;
+    const char* name;
+    bool terminal;
+  } cases[] = {{SIGINT, "SIGINT", false}, {SIGTERM, "SIGTERM", false}, {SIGINT, "SIGINT", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << (c.terminal ? " with a terminal" : ""));
+    Spawned p = spawn({"scan", COMETS, "--year", "2026", "--to", "2045"}, c.terminal);
+    p.readUntil(1);  // the scan has begun to write
+    ASSERT_EQ(kill(p.pid, c.signal), 0);
+    const int status = p.finish();
+    EXPECT_EQ(status, 128 + c.signal);
+    const std::string& out = p.stdoutText;
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), '\n');
+    const std::vector<std::string> rows = support::lines(out);
+    EXPECT_EQ(rows[0] + "\n", shower::csv_header());
+    // The objects in order, each with its YEARS x 2 records of 21 fields.
+    size_t objects = 0;
+    for (size_t k = 1; k < rows.size();) {
+      ASSERT_LT(objects, names.size());
+      for (int r = 0; r < 2 * YEARS; ++r, ++k) {
+        ASSERT_LT(k, rows.size()) << "object " << names[objects] << " is cut";
+        const std::vector<std::string> f = support::csvFields(rows[k]);
+        ASSERT_EQ(f.size(), support::recordFields().size()) << rows[k];
+        ASSERT_EQ(f[0], names[objects]) << rows[k];
+        EXPECT_EQ(f[1], std::to_string(2026 + r / 2));
+        EXPECT_FALSE(f[20].empty());
+      }
+      ++objects;
+    }
+    EXPECT_LT(objects, names.size()) << "the scan was not interrupted";
+    // Standard error ends with the closing line (on a terminal, once the bar
+    // is cleared; the terminal turns each line end into CR LF).
+    std::string err = p.stderrText;
+    if (c.terminal) {
+      EXPECT_NE(err.find("\r\033[K["), std::string::npos) << err;
+      for (size_t at; (at = err.find("\r\n")) != std::string::npos;) err.replace(at, 2, "\n");
+      const size_t cleared = err.rfind("\r\033[K");
+      ASSERT_NE(cleared, std::string::npos);
+      err = err.substr(cleared + 4);
+    }
+    const std::vector<std::string> errLines = support::lines(err);
+    ASSERT_FALSE(errLines.empty());
+    const std::string computed = " " + std::to_string(objects) + " computed for 2026 to 2045, ";
+    EXPECT_NE(errLines.back().find(computed), std::string::npos) << errLines.back();
+    EXPECT_EQ(errLines.back().rfind("shower scan: ", 0), 0u) << errLines.back();
+    const std::string tail = std::string("; interrupted by ") + c.name;
+    EXPECT_EQ(errLines.back().substr(errLines.back().size() - std::min(errLines.back().size(), tail.size())), tail);
+    EXPECT_EQ(err.back(), '\n');
+  }
+}
+
+// A scan killed (SIGKILL) while it writes into a pipe: what the reader got
+// is whole records only, at whatever moment the kill came (regression: the
+// last record was cut in two, as the output went out in pieces of a buffer's
+// size).
+TEST(Scan, KilledScanLeavesWholeRecordsInAPipe) {
+  const struct {
+    const char* format;
+    size_t bytes;  // read before the kill
+  } cases[] = {{"csv", 1},      {"csv", 30000},  {"csv", 200000}, {"csv", 1000000},
+               {"jsonl", 1},    {"jsonl", 77777}, {"jsonl", 600000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.format << ", killed after " << c.bytes << " bytes");
+    Spawned p = spawn({"scan", COMETS, "--year", "2026", "--to", "2035", "--all-methods", "--format", c.format});
+    p.readUntil(c.bytes);
+    ASSERT_EQ(kill(p.pid, SIGKILL), 0);
+    EXPECT_EQ(p.finish(), -SIGKILL);
+    const std::string& out = p.stdoutText;
+    ASSERT_GE(out.size(), c.bytes);
+    EXPECT_EQ(out.back(), '\n') << out.substr(out.size() - std::min<size_t>(out.size(), 300));
+    const std::vector<std::string> rows = support::lines(out);
+    for (size_t k = 0; k < rows.size(); ++k) {
+      if (std::string(c.format) == "csv") {
+        ASSERT_EQ(support::csvFields(rows[k]).size(), support::recordFields().size()) << "line " << k + 1 << ": " << rows[k];
+      } else {
+        const nlohmann::json o = nlohmann::json::parse(rows[k], nullptr, false);
+        ASSERT_FALSE(o.is_discarded()) << "line " << k + 1 << ": " << rows[k];
+        ASSERT_EQ(o.size(), support::recordFields().size()) << rows[k];
+      }
+    }
+  }
+}
+
+// A scan that cannot have the threads or the memory it asks for (here with
+// its address space limited) ends with a message and status 1, the records
+// it wrote whole (regression: std::terminate, "terminate called
+// recursively", status 134).
+TEST(Scan, ScanWithoutTheMemoryItAsksForEndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own memory does not fit a limited address space";
+#endif
+  for (const char* jobs : {"1024", "300"}) {
+    SCOPED_TRACE(jobs);
+    Spawned p = spawn({"scan", FEW, "--year", "2026", "--jobs", jobs}, false, rlim_t{400} << 20);
+    const int status = p.finish();
+    EXPECT_EQ(status, 1) << p.stderrText;
+    EXPECT_NE(p.stderrText.find("shower: the scan"), std::string::npos) << p.stderrText;
+    EXPECT_EQ(p.stderrText.find("terminate"), std::string::npos) << p.stderrText;
+    if (!p.stdoutText.empty()) {
+      EXPECT_EQ(p.stdoutText.back(), '\n');
+    }
+  }
 }
 
 // Without arguments: the dialogue, its consistency stop with status 3 and a

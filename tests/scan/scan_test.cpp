@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
+#include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
+#include "scan/faults.hpp"
 #include "shower/scan.hpp"
 
 namespace shower {
@@ -114,6 +121,7 @@ TEST(Scan, BoundedWindow) {
   for (const int window : {1, 5, 16}) {
     SCOPED_TRACE(window);
     ScanOptions o;
+    o.first_year = o.last_year = 2026;
     o.jobs = 4;
     o.window = window;
     size_t read = 0;
@@ -149,6 +157,7 @@ TEST(Scan, FaultsReachTheCaller) {
   for (const int jobs : {1, 4}) {
     SCOPED_TRACE(jobs);
     ScanOptions o;
+    o.first_year = o.last_year = 2026;
     o.jobs = jobs;
     // emit fails on the third object: the scan ends there, its threads joined.
     int calls = 0;
@@ -173,6 +182,257 @@ TEST(Scan, FaultsReachTheCaller) {
   EXPECT_THROW(scan(entries, o, [](const std::vector<ScanRecord>&) {}), std::invalid_argument);
   o.last_year = 10000;
   EXPECT_THROW(scan(entries, o, [](const std::vector<ScanRecord>&) {}), InputError);
+  // No year is assumed: years not set are refused (regression: the default
+  // was a calendar year, scanned without a word).
+  for (const auto& [first, last] : {std::pair{ScanOptions::no_year, ScanOptions::no_year},
+                                    std::pair{2026, ScanOptions::no_year}, std::pair{ScanOptions::no_year, 2026}}) {
+    ScanOptions unset;
+    unset.first_year = first;
+    unset.last_year = last;
+    EXPECT_THROW(scan(entries, unset, [](const std::vector<ScanRecord>&) {}), std::invalid_argument);
+  }
+  EXPECT_THROW(scan(entries, ScanOptions{}, [](const std::vector<ScanRecord>&) {}), std::invalid_argument);
+}
+
+// A thread that cannot start or a workspace that cannot be allocated ends
+// the scan with the exception in the caller, every thread started before
+// stopped and joined (regression: std::terminate, through any try of the
+// caller). A thread left running would end this program at once; the scan
+// after each failure shows the calling thread's scans still work.
+TEST(Scan, ResourcesThatCannotBeHadReachTheCaller) {
+  std::vector<CatalogueEntry> entries = sample();
+  entries.resize(6);
+  ScanOptions o;
+  o.first_year = o.last_year = 2026;
+  const std::string expected = output(entries, o);
+  ASSERT_FALSE(expected.empty());
+  enum class Kind { Thread, Workspace };
+  const struct {
+    int jobs;
+    Kind kind;
+    int which;  // the thread or workspace that fails, from 0
+  } cases[] = {
+      {4, Kind::Thread, 0},    {4, Kind::Thread, 1},    {4, Kind::Thread, 3},
+      {4, Kind::Workspace, 0}, {4, Kind::Workspace, 3}, {1, Kind::Workspace, 0},
+      {64, Kind::Thread, 40},  {64, Kind::Workspace, 63},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.jobs << " jobs, " << (c.kind == Kind::Thread ? "thread " : "workspace ")
+                                    << c.which);
+    o.jobs = c.jobs;
+    detail::ScanFaults& faults = detail::scan_faults();
+    (c.kind == Kind::Thread ? faults.thread : faults.workspace) = c.which;
+    long emitted = 0;
+    const auto attempt = [&] { scan(entries, o, [&](const std::vector<ScanRecord>&) { ++emitted; }); };
+    if (c.kind == Kind::Thread) {
+      EXPECT_THROW(attempt(), std::system_error);
+    } else {
+      EXPECT_THROW(attempt(), std::bad_alloc);
+    }
+    faults = {};
+    EXPECT_EQ(emitted, 0);
+    EXPECT_EQ(output(entries, o), expected);
+  }
+}
+
+// More threads than the scan runs at most are taken as that many: the same
+// records.
+TEST(Scan, JobsBeyondTheMostAreTheMost) {
+  std::vector<CatalogueEntry> entries = sample();
+  entries.resize(4);
+  ScanOptions o;
+  o.first_year = o.last_year = 2026;
+  const std::string expected = output(entries, o);
+  for (const int jobs : {max_scan_jobs, max_scan_jobs + 1, 1 << 30}) {
+    SCOPED_TRACE(jobs);
+    o.jobs = jobs;
+    EXPECT_EQ(output(entries, o), expected);
+  }
+}
+
+
+namespace stop {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// One object over every year of investigation: some 40 s of work on one
+// thread, so that a scan that waited for the object to end could not pass
+// for one stopped between its years.
+std::vector<CatalogueEntry> oneLongObject() {
+  std::vector<CatalogueEntry> e = sample();
+  e.resize(1);
+  return e;
+}
+constexpr int FIRST = -9999, LAST = 9999;
+// A stop seen between years comes within a few years' work; a bound far
+// below the object's whole time, yet generous for a loaded machine or a
+// build with the sanitizers.
+constexpr double PROMPTLY = 5.0;
+
+}  // namespace stop
+
+// A stop between objects: what is emitted is the records of whole objects,
+// the first ones in input order, exactly as a scan to the end emits them
+// (those in flight that were complete are still emitted); the summary counts
+// those and says the scan was stopped.
+TEST(Scan, StopEmitsWholeObjectsInInputOrder) {
+  const std::vector<CatalogueEntry> entries = sample();
+  ScanOptions o;
+  o.first_year = 2025;
+  o.last_year = 2026;
+  o.all_methods = true;
+  // Each object's lines, from a scan to the end.
+  std::vector<std::string> objects;
+  const ScanSummary whole = scan(entries, o, [&](const std::vector<ScanRecord>& records) {
+    std::string text;
+    for (const ScanRecord& r : records) text += format_record(r, RecordFormat::JsonLines);
+    objects.push_back(text);
+  });
+  ASSERT_FALSE(whole.stopped);
+  ASSERT_EQ(objects.size(), entries.size());
+  for (const int jobs : {1, 3, 8}) {
+    for (const int askedBeforeStop : {0, 1, 5, 20}) {
+      SCOPED_TRACE(testing::Message() << jobs << " jobs, stopped at question " << askedBeforeStop + 1);
+      o.jobs = jobs;
+      o.window = 2 * jobs;
+      int asked = 0;
+      o.should_stop = [&] { return asked++ >= askedBeforeStop; };
+      std::vector<std::string> emitted;
+      const ScanSummary s = scan(entries, o, [&](const std::vector<ScanRecord>& records) {
+        std::string text;
+        for (const ScanRecord& r : records) text += format_record(r, RecordFormat::JsonLines);
+        emitted.push_back(text);
+      });
+      EXPECT_TRUE(s.stopped);
+      // The hook is asked at least once for each object emitted; once it
+      // said stop, no more than the objects in flight are emitted.
+      EXPECT_LE(emitted.size(), static_cast<size_t>(askedBeforeStop + o.window));
+      if (askedBeforeStop == 0) {
+        EXPECT_TRUE(emitted.empty());
+      }
+      ASSERT_LE(emitted.size(), objects.size());
+      for (size_t k = 0; k < emitted.size(); ++k) EXPECT_EQ(emitted[k], objects[k]) << "object " << k;
+      EXPECT_EQ(s.objects, static_cast<long>(emitted.size()));
+      EXPECT_EQ(s.computed, 2 * s.objects);
+    }
+  }
+  // A hook that never stops: the scan to the end, not stopped.
+  o.jobs = 4;
+  o.should_stop = [] { return false; };
+  long n = 0;
+  const ScanSummary s = scan(entries, o, [&](const std::vector<ScanRecord>&) { ++n; });
+  EXPECT_FALSE(s.stopped);
+  EXPECT_EQ(n, static_cast<long>(entries.size()));
+}
+
+// One object over many years: the hook is asked while the calling thread
+// waits (or, on one thread, between the years it computes), and the stop
+// ends the object between two years; nothing of it is emitted (regression:
+// the hook was asked only between objects, and the scan went on to the
+// object's end). A hook that throws, and a fault of an earlier object with
+// such an object in flight, end the scan as promptly, the exception in the
+// caller (regression: the scan joined its threads only once the long object
+// was done).
+TEST(Scan, StopBetweenTheYearsOfAnObject) {
+  const std::vector<CatalogueEntry> entries = stop::oneLongObject();
+  // An entry whose orbit is out of range fails at once, before the long one.
+  std::vector<CatalogueEntry> badThenLong = entries;
+  badThenLong.insert(badThenLong.begin(), entries[0]);
+  badThenLong.front().orbit.perihelion_distance = 20.0;
+  enum class How { Stop, HookThrows, EarlierObjectFails };
+  const struct {
+    int jobs;
+    How how;
+  } cases[] = {
+      {1, How::Stop},       {2, How::Stop},       {4, How::Stop}, {1, How::HookThrows},
+      {2, How::HookThrows}, {2, How::EarlierObjectFails},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.jobs << " jobs, case " << static_cast<int>(c.how));
+    ScanOptions o;
+    o.first_year = stop::FIRST;
+    o.last_year = stop::LAST;
+    o.jobs = c.jobs;
+    int asked = 0;
+    long emitted = 0;
+    const auto count = [&](const std::vector<ScanRecord>&) { ++emitted; };
+    const auto start = stop::Clock::now();
+    switch (c.how) {
+      case How::Stop: {
+        o.should_stop = [&] { return asked++ >= 3; };
+        const ScanSummary s = scan(entries, o, count);
+        EXPECT_TRUE(s.stopped);
+        EXPECT_EQ(s.objects, 0);
+        EXPECT_GE(asked, 4);
+        break;
+      }
+      case How::HookThrows:
+        o.should_stop = [&] {
+          if (asked++ >= 3) throw std::runtime_error("interrupted");
+          return false;
+        };
+        EXPECT_THROW(scan(entries, o, count), std::runtime_error);
+        EXPECT_GE(asked, 4);
+        break;
+      case How::EarlierObjectFails:
+        EXPECT_THROW(scan(badThenLong, o, count), InputError);
+        break;
+    }
+    EXPECT_EQ(emitted, 0);
+    EXPECT_LT(stop::secondsSince(start), stop::PROMPTLY);
+  }
+}
+
+// The filters keep what is at their limit: an arc whose minimum distance is
+// --max-dist exactly, a record whose D is --max-d exactly; one double below
+// drops it.
+TEST(Scan, LimitsKeepWhatIsAtTheLimit) {
+  const std::vector<CatalogueEntry> entries = sample();
+  ScanOptions o;
+  o.first_year = o.last_year = 2026;
+  o.jobs = 2;
+  // Arcs with an approach and a prediction, from a scan without filters.
+  std::vector<std::pair<CatalogueEntry, ScanRecord>> arcs;
+  size_t k = 0;
+  scan(entries, o, [&](const std::vector<ScanRecord>& records) {
+    for (const ScanRecord& r : records) {
+      if (r.approach && r.prediction && arcs.size() < 6) arcs.emplace_back(entries[k], r);
+    }
+    ++k;
+  });
+  ASSERT_GE(arcs.size(), 3u);
+  const auto kept = [&](const CatalogueEntry& e, const ScanRecord& arc, const ScanOptions& filters) {
+    bool found = false;
+    scan(std::vector<CatalogueEntry>{e}, filters, [&](const std::vector<ScanRecord>& records) {
+      for (const ScanRecord& r : records) found = found || r.arc == arc.arc;
+    });
+    return found;
+  };
+  for (const auto& [entry, arc] : arcs) {
+    SCOPED_TRACE(entry.name + (arc.arc == Arc::PrePerihelion ? " pre" : " post"));
+    const double dist = arc.approach->min_distance, d = arc.prediction->d;
+    const struct {
+      std::optional<double> maxDist, maxD;
+      bool kept;
+    } cases[] = {
+        {dist, {}, true},
+        {std::nextafter(dist, 0.0), {}, false},
+        {{}, d, true},
+        {{}, std::nextafter(d, 0.0), false},
+        {dist, d, true},
+    };
+    for (const auto& c : cases) {
+      ScanOptions f = o;
+      f.max_dist = c.maxDist;
+      f.max_d = c.maxD;
+      EXPECT_EQ(kept(entry, arc, f), c.kept) << (c.maxDist ? "max_dist " : "max_d ")
+                                             << (c.maxDist ? *c.maxDist : *c.maxD);
+    }
+  }
 }
 
 }  // namespace
