@@ -92,6 +92,9 @@ std::string format_record(const ScanRecord& record, RecordFormat format);
 // YYYY-MM-DD.dd (the day with its fraction rounded to two decimals; a year
 // before year 1 with its sign, -0044-03-15.50).
 std::string format_max_date(const CalendarDate& date);
+// The calendar date of a perihelion passage as the JSON of a prediction
+// writes it, YYYY-MM-DD.ddddd (the day rounded to five decimals).
+std::string format_perihelion_date(const CalendarDate& date);
 
 struct ScanSummary {
   long objects = 0;          // objects read (entries of the catalogue) and computed

@@ -235,17 +235,7 @@ the first one refused.)")
       .def("__hash__", [](const ParentOrbit& o) { return py::hash(orbit_state(o)); })
       .def(py::pickle(&orbit_state, &orbit_from_state));
 
-  m.def(
-      "format_perihelion_date",
-      [](const CalendarDate& date) {
-        // As the command line's JSON writes the perihelion date: the day to
-        // five decimals, written without regard to the locale.
-        return format_date(date, 5, [](double day, int decimals) {
-          char text[64];
-          const auto r = std::to_chars(text, text + sizeof text, day, std::chars_format::fixed, decimals);
-          return std::string(text, r.ptr);
-        });
-      },
+  m.def("format_perihelion_date", &format_perihelion_date,
       py::arg("date"), "A perihelion date as the command line's JSON writes it: YYYY-MM-DD.ddddd.");
   m.def("julian_date_from_centuries", &julian_date_from_centuries, py::arg("centuries"),
         "Julian date of a time in Julian centuries from J2000.0.");

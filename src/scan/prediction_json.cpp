@@ -22,8 +22,7 @@ void orbitObject(JsonWriter& w, const ParentOrbit& o) {
   w.key("node").value(o.ascending_node);
   w.key("incl").value(o.inclination);
   w.key("tp").value(julian_date_from_centuries(o.perihelion_time));
-  w.key("perihelion_date")
-      .value(format_date(date, 5, [](double d, int decimals) { return fmt::format("{:.{}f}", d, decimals); }));
+  w.key("perihelion_date").value(format_perihelion_date(date));
   w.end_object();
 }
 

@@ -96,6 +96,10 @@ std::string format_max_date(const CalendarDate& date) {
   return format_date(date, 2, [](double d, int decimals) { return fmt::format("{:.{}f}", d, decimals); });
 }
 
+std::string format_perihelion_date(const CalendarDate& date) {
+  return format_date(date, 5, [](double d, int decimals) { return fmt::format("{:.{}f}", d, decimals); });
+}
+
 std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& prediction,
                                      const ScanOptions& options) {
   std::vector<ScanRecord> out;
