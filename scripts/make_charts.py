@@ -21,6 +21,7 @@ import shower.plot  # noqa: E402
 SWIFT_TUTTLE = shower.ParentOrbit(0.95951616, 0.96322576, 152.98217, 139.38119, 113.45382,
                                   perihelion=(1992, 12, 11.99978))
 PERSEIDS_OBSERVED = (48.2, 58.1)
+NAME = "109P/Swift-Tuttle"
 YEAR = 2026
 
 
@@ -30,11 +31,11 @@ def main():
     os.makedirs(out, exist_ok=True)
     prediction = shower.predict(SWIFT_TUTTLE, YEAR)
     charts = {
-        "perseids-radiants.png": shower.plot.radiants(prediction, observed=PERSEIDS_OBSERVED),
-        "perseids-orbits.png": shower.plot.orbits(prediction),
+        "perseids-radiants.png": shower.plot.radiants(prediction, observed=PERSEIDS_OBSERVED,
+                                                      name=NAME),
+        "perseids-orbits.png": shower.plot.orbits(prediction, name=NAME),
     }
     for name, figure in charts.items():
-        figure.axes[0].set_title(figure.axes[0].get_title() + " — 109P/Swift-Tuttle")
         path = os.path.join(out, name)
         # Fixed metadata, so that the same drawing gives the same bytes.
         figure.savefig(path, dpi=110, metadata={"Software": None})
