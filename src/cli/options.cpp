@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "catalogue/fields.hpp"
+#include "text/text.hpp"
 #include "cli/commands.hpp"
 #include "dialogue/console.hpp"
 
@@ -13,7 +13,7 @@ namespace shower::cli {
 namespace {
 
 std::string optionValue(const std::string& option, const std::string& text) {
-  return option + " " + catalogue::quoted(text);
+  return option + " " + text::quoted(text);
 }
 
 // An element refused by its range: the option, then the field, its value
@@ -26,16 +26,16 @@ std::string optionValue(const std::string& option, const std::string& text) {
 
 double realOption(const std::string& option, const std::string& text) {
   try {
-    return catalogue::number(text, "value");
-  } catch (const catalogue::Unreadable&) {
+    return text::number(text, "value");
+  } catch (const text::Unreadable&) {
     throw UsageError(optionValue(option, text) + ": not a number");
   }
 }
 
 double realOption(const std::string& option, const std::string& text, Field field) {
   try {
-    return catalogue::number(text, "value");
-  } catch (const catalogue::Unreadable&) {
+    return text::number(text, "value");
+  } catch (const text::Unreadable&) {
     throw UsageError(optionValue(option, text) + ": not a number (" + field_name(field) +
                      ": accepted is " + describe_range(field) + ")");
   }
@@ -44,8 +44,8 @@ double realOption(const std::string& option, const std::string& text, Field fiel
 int integerOption(const std::string& option, const std::string& text, int lowest, int highest) {
   int v = 0;
   try {
-    v = catalogue::integer(text, "value");
-  } catch (const catalogue::Unreadable&) {
+    v = text::integer(text, "value");
+  } catch (const text::Unreadable&) {
     throw UsageError(optionValue(option, text) + ": not a whole number");
   }
   if (v < lowest || v > highest) {
@@ -58,8 +58,8 @@ int integerOption(const std::string& option, const std::string& text, int lowest
 int yearOption(const std::string& option, const std::string& text) {
   int v = 0;
   try {
-    v = catalogue::integer(text, "value");
-  } catch (const catalogue::Unreadable&) {
+    v = text::integer(text, "value");
+  } catch (const text::Unreadable&) {
     throw UsageError(optionValue(option, text) + ": not a whole number (" +
                      field_name(Field::Year) + ", " + describe_range(Field::Year) + ")");
   }
@@ -83,12 +83,12 @@ CalendarDate dateOption(const std::string& option, const std::string& text) {
   if (dash2 == std::string::npos || dash2 == dash1 + 1) throw bad();
   CalendarDate d;
   try {
-    d.year = catalogue::integer(std::string_view(text).substr(0, dash1), "year");
-    d.month = catalogue::integer(std::string_view(text).substr(dash1 + 1, dash2 - dash1 - 1), "month");
+    d.year = text::integer(std::string_view(text).substr(0, dash1), "year");
+    d.month = text::integer(std::string_view(text).substr(dash1 + 1, dash2 - dash1 - 1), "month");
     const std::string_view day = std::string_view(text).substr(dash2 + 1);
     if (day.empty() || day[0] == '-' || day[0] == '+') throw bad();
-    d.day = catalogue::number(day, "day");
-  } catch (const catalogue::Unreadable&) {
+    d.day = text::number(day, "day");
+  } catch (const text::Unreadable&) {
     throw bad();
   }
   for (const auto& [field, value] : {std::pair{Field::PerihelionYear, static_cast<double>(d.year)},

@@ -118,12 +118,13 @@ int runScan(const ScanArgs& a) {
   flushOut();
   progress.finish();
 
-  long unreadable = 0, outside = 0;
+  long unreadable = 0, outside = 0, notCatalogues = 0;
   for (const CatalogueReader& r : readers) {
     unreadable += r.unreadable();
     outside += r.out_of_range();
+    notCatalogues += r.not_a_catalogue() ? 1 : 0;
   }
-  std::cerr << scan_closing_line(summary, years.first, years.last, unreadable, outside) << "\n";
+  std::cerr << scan_closing_line(summary, years.first, years.last, unreadable, outside, notCatalogues) << "\n";
   return unreadable > 0 ? 1 : 0;
 }
 

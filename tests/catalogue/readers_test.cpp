@@ -83,9 +83,10 @@ struct Texts {
 
 std::string jplLine(const Texts& t) {
   char buf[256];
-  std::snprintf(buf, sizeof buf, "%-44s %6s %11s %10s %9s %9s %9s %4s%2s%s JPL", t.name.c_str(), "60000",
-                t.q.c_str(), t.e.c_str(), t.incl.c_str(), t.peri.c_str(), t.node.c_str(), t.year.c_str(),
-                t.month.c_str(), t.day.c_str());
+  // The perihelion time right-aligned in its 14 columns, as the list has it.
+  const std::string tp = t.year + t.month + t.day;
+  std::snprintf(buf, sizeof buf, "%-44s %6s %11s %10s %9s %9s %9s %14s JPL", t.name.c_str(), "60000",
+                t.q.c_str(), t.e.c_str(), t.incl.c_str(), t.peri.c_str(), t.node.c_str(), tp.c_str());
   return buf;
 }
 

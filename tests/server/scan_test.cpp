@@ -27,11 +27,11 @@ std::string broken_catalogue() {
   std::ifstream in(std::string(SHOWER_DATA_DIR) + "/ELEMENTS.COMET");
   std::string text, line;
   for (int n = 0; n < 40 && std::getline(in, line); ++n) text += line + "\n";
-  std::string bad = "  999P/Not a number                            50000  0.9x951616 0.96322576 113.45382 152.98217 139.38119 19921211.99978 JPL 1";
+  std::string bad = "  999P/Not a number                           50000  0.9x951616 0.96322576 113.45382 152.98217 139.38119 19921211.99978 JPL 1";
   text += bad + "\n";
   text += "  998P/Cut short                               50000  0.95951616\n";
   text += "\n";
-  text += "  997P/Far away                                50000 12.00000000 0.50000000  10.00000 100.00000  50.00000 20200101.00000 JPL 2\n";
+  text += "  997P/Far away                               50000 12.00000000 0.50000000  10.00000 100.00000  50.00000 20200101.00000 JPL 2\n";
   for (int n = 0; n < 10 && std::getline(in, line); ++n) text += line + "\n";
   return text;
 }
