@@ -5,7 +5,10 @@
 // Lines are read up to 1 MiB (1,048,576 bytes, the line end not counted): a
 // longer line is reported as a line that cannot be read, without being held
 // in memory, and the reading goes on at the next line. The numbers are read
-// alike under every C locale (the decimal point is '.').
+// alike under every C locale (the decimal point is '.'). The fixed columns
+// must stand where their format puts them (a line shifted by a character is
+// refused); a quoted CSV field may run over 8 lines at most (a quote not
+// closed by then is reported at its line, and the lines after it are read).
 #pragma once
 
 #include <cstdint>
