@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/fields.hpp"
+#include "text/text.hpp"
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
 #include "shower/input.hpp"
@@ -26,7 +26,7 @@ using namespace shower;
 using input::Input;
 
 [[noreturn]] void fault(const std::string& what, const std::string& text) {
-  std::fprintf(stderr, "%s\ntext: %s\n", what.c_str(), catalogue::quoted(text).c_str());
+  std::fprintf(stderr, "%s\ntext: %s\n", what.c_str(), text::quoted(text).c_str());
   std::abort();
 }
 
@@ -46,7 +46,7 @@ std::vector<std::string> lines(const std::string& s) {
 void checkRefusal(const input::Refusal& r, const std::string& text) {
   if (r.problem != input::Problem::Missing && r.problem != input::Problem::PerihelionChoice &&
       r.problem != input::Problem::LastBeforeFirst && r.value != text) {
-    fault("the refusal does not keep the text as given: " + catalogue::quoted(r.value), text);
+    fault("the refusal does not keep the text as given: " + text::quoted(r.value), text);
   }
   const std::string m = cli::usageMessage(r);
   if (r.problem != input::Problem::PerihelionChoice && m.rfind(cli::optionName(r.input), 0) != 0) {
@@ -74,7 +74,7 @@ void checkDate(const std::string& text, const CalendarDate& d) {
       !accepted(Field::PerihelionDay, d.day)) {
     fault("a date accepted outside its ranges", text);
   }
-  const std::string t(catalogue::trim(text));
+  const std::string t(text::trim(text));
   const size_t first = t.find('-', 1);
   const size_t second = first == std::string::npos ? first : t.find('-', first + 1);
   if (second == std::string::npos) fault("a date accepted without its two dashes", text);
@@ -121,7 +121,7 @@ void checkOne(uint8_t choice, const std::string& text) {
   switch (choice % 5) {
     case 0: {
       const auto r = input::read_number(Input::MaxD, text);
-      if (r.ok() != catalogue::isNumber(text) && r.ok()) fault("a number read from a text that is not one", text);
+      if (r.ok() != text::isNumber(text) && r.ok()) fault("a number read from a text that is not one", text);
       if (r.ok() && !std::isfinite(r.value())) fault("a number that is not finite", text);
       if (!r.ok()) checkRefusal(r.refusal(), text);
       break;

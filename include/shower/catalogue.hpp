@@ -1,8 +1,17 @@
 // Catalogues of parent orbits: JPL's comet list, the Minor Planet Center's
 // one-line comet elements, and CSV files with named columns. The format is
 // recognised from the content of the first lines.
+//
+// Lines are read up to 1 MiB (1,048,576 bytes, the line end not counted): a
+// longer line is reported as a line that cannot be read, without being held
+// in memory, and the reading goes on at the next line. The numbers are read
+// alike under every C locale (the decimal point is '.'). The fixed columns
+// must stand where their format puts them (a line shifted by a character is
+// refused); a quoted CSV field may run over 8 lines at most (a quote not
+// closed by then is reported at its line, and the lines after it are read).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -27,21 +36,24 @@ const char* catalogue_format_name(CatalogueFormat format);
 struct CatalogueEntry {
   std::string name;
   ParentOrbit orbit;
-  int line = 0;  // line number in its file, from 1
+  std::int64_t line = 0;  // line number in its file, from 1
 };
 
 // A line that was not taken: unreadable (a field that is not a number, a
-// line too short, a file of no known format) or with elements outside the
-// accepted ranges.
+// line too short or too long, fixed columns shifted, a quote never closed,
+// a file of no known format) or with elements outside the accepted ranges.
 struct CatalogueProblem {
-  std::string file;
-  int line = 0;
+  std::string file;  // as given to the reader (a message shows it with its control characters escaped)
+  std::int64_t line = 0;
   std::string reason;
   bool unreadable = false;  // false: read, but outside the ranges
 };
 
 struct Catalogue {
-  CatalogueFormat format = CatalogueFormat::Csv;
+  // The format recognised: Unknown for an empty file (nothing in it, nothing
+  // wrong) and for one of no known format (its problem says so), as for a
+  // catalogue not read yet.
+  CatalogueFormat format = CatalogueFormat::Unknown;
   std::vector<CatalogueEntry> entries;
   std::vector<CatalogueProblem> problems;
 };
@@ -79,13 +91,16 @@ class CatalogueReader {
 
   CatalogueFormat format();
   const std::string& file() const;
-  long entries() const;       // objects read so far
-  long unreadable() const;    // lines that could not be read
-  long out_of_range() const;  // lines read whose elements lie outside the ranges
-
-  struct Impl;
+  std::int64_t entries() const;       // objects read so far
+  std::int64_t unreadable() const;    // problems of lines that could not be read (those below included)
+  std::int64_t out_of_range() const;  // lines read whose elements lie outside the ranges
+  // True once the file has been found to be no catalogue of a known format
+  // (or a CSV whose header lacks columns needed): its one problem is counted
+  // in unreadable(), but it stands for no object, and nothing is read.
+  bool not_a_catalogue() const;
 
  private:
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

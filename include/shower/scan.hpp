@@ -2,6 +2,7 @@
 // cores, written as records of fixed fields in the order of the input.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -104,13 +105,17 @@ struct ScanSummary {
 };
 
 // The report of a catalogue line that was not taken: "FILE:LINE: cannot be
-// read: REASON" or "FILE:LINE: skipped: REASON" (outside the ranges).
+// read: REASON" or "FILE:LINE: skipped: REASON" (outside the ranges), the
+// file's name with its control characters written as \xNN.
 std::string scan_problem_line(const CatalogueProblem& problem);
 // The closing line of a scan (without a newline): the objects read, computed
 // and skipped (unreadable and outside the ranges, as the readers counted
-// them) and the methods stopped by a failed consistency check.
+// them: CatalogueReader::unreadable() and out_of_range()), the files that are
+// no catalogue of a known format (the readers whose not_a_catalogue() is
+// true; each one's problem is among the unreadable but stands for no object)
+// and the methods stopped by a failed consistency check.
 std::string scan_closing_line(const ScanSummary& summary, int first_year, int last_year,
-                              long unreadable, long outside);
+                              std::int64_t unreadable, std::int64_t outside, std::int64_t not_catalogues = 0);
 
 // Scans the entries for every year first_year..last_year. For each object
 // (in input order) and each year, emit receives its records in order; calls

@@ -7,9 +7,10 @@
 //   peri: peri or w [degrees]; node: node or om; incl: incl or i
 //   perihelion passage: tp (Julian date, TT), or peri_year, peri_month and
 //   peri_day (day of the month with its fraction)
-// Other columns are ignored. Fields may be quoted ("..." with "" for a quote).
+// Other columns are ignored. Fields may be quoted ("..." with "" for a
+// quote); a quoted field may hold line ends, its record running over a few
+// lines at most (the reader's bound).
 #include <algorithm>
-#include <cctype>
 #include <initializer_list>
 
 #include "catalogue/fields.hpp"
@@ -41,15 +42,17 @@ std::vector<std::string> splitCsv(std::string_view record) {
   return fields;
 }
 
-bool openQuote(std::string_view record) {
-  return std::count(record.begin(), record.end(), '"') % 2 == 1;
-}
+bool oddQuotes(std::string_view text) { return std::count(text.begin(), text.end(), '"') % 2 == 1; }
 
 namespace {
 
+// The text in lower case, the letters A-Z only: the column names are ASCII,
+// and std::tolower would follow the C locale.
 std::string lower(std::string_view s) {
   std::string t(trim(s));
-  for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : t) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   return t;
 }
 

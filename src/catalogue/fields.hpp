@@ -2,6 +2,7 @@
 // orbit they make, each fault reported with a reason a user can act on.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,13 +10,19 @@
 #include <vector>
 
 #include "shower/catalogue.hpp"
+#include "text/text.hpp"
 
 namespace shower::catalogue {
 
-// A line that cannot be read; the reason says what and where.
-struct Unreadable : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+// The readers' text tools (text/text.hpp): a line that cannot be read
+// throws Unreadable, whose reason says what and where.
+using text::columns;
+using text::integer;
+using text::isNumber;
+using text::number;
+using text::quoted;
+using text::trim;
+using text::Unreadable;
 
 // The outcome of one line: an entry, or a problem (its file and line are
 // filled in by the reader).
@@ -23,28 +30,6 @@ struct LineResult {
   std::optional<CatalogueEntry> entry;
   std::optional<CatalogueProblem> problem;
 };
-
-std::string_view trim(std::string_view s);
-
-// Columns from..to of a line, counted from 1, both included; what the line
-// holds of them when it ends earlier.
-std::string_view columns(std::string_view line, int from, int to);
-
-// The text with control and non-ASCII bytes written as \xNN, for messages.
-std::string escapedBytes(std::string_view text);
-
-// The text of a field quoted for a message, with control and non-ASCII bytes
-// as \xNN and long texts cut.
-std::string quoted(std::string_view text);
-
-// A decimal number (an optional sign, digits with an optional point, an
-// optional exponent), read as the nearest double, blanks around it ignored.
-// what names the field in the message ("q in columns 53-63").
-double number(std::string_view text, const std::string& what);
-// A whole number in the same way.
-int integer(std::string_view text, const std::string& what);
-// True when the text, blanks around it ignored, reads as a number.
-bool isNumber(std::string_view text);
 
 // Runs the reading of a line: make() throws Unreadable, or InputError for
 // elements outside their ranges; either becomes the problem of the line.
@@ -61,6 +46,30 @@ LineResult readLine(Make make) {
   return r;
 }
 
+// A field of a fixed-column format: its columns, counted from 1, both
+// included, and its name in messages.
+struct Column {
+  int from, to;
+  const char* name;
+};
+// Columns that must be blank besides those between the fields, and where
+// they lie in words ("between the designation and the year of perihelion").
+struct Gap {
+  int from, to;
+  const char* where;
+};
+
+// The layout of a fixed-column line, checked before its fields are read:
+// the columns between consecutive fields and the gaps are blank, and every
+// field that is not blank ends in its last column (the numbers are
+// right-aligned). A line with a character too many or too few before a
+// field (a leading blank, a name one character longer) is so refused
+// rather than read with its digits cut (a year 1992 read as 199, q
+// 0.58597811 as 0.5859781). Columns beyond the end of the line are not
+// checked. Throws Unreadable naming the first column out of place.
+void checkLayout(std::string_view line, std::initializer_list<Column> fields,
+                 std::initializer_list<Gap> gaps = {});
+
 // JPL's comet list: the header test and one data line.
 bool isJplHeaderRule(std::string_view line);
 bool looksLikeJplLine(std::string_view line);
@@ -72,9 +81,10 @@ LineResult readMpcLine(std::string_view line);
 
 // CSV with a header line naming the columns.
 std::vector<std::string> splitCsv(std::string_view record);
-// True while a record begun on this text has an open quote (it goes on in
-// the next line).
-bool openQuote(std::string_view record);
+// True when the text holds an odd number of quotes: a record whose lines
+// hold an odd number in all has an open quoted field (it goes on in the
+// next line).
+bool oddQuotes(std::string_view text);
 
 class CsvColumns {
  public:

@@ -1,8 +1,10 @@
 // JPL's comet list: two header lines (column names, then a rule of dashes),
-// then one comet a line in fixed columns: name 1-44, epoch 46-51 (MJD),
-// q 53-63 [AU], e 65-74, i 76-84, omega 86-94, Omega 96-104 [degrees,
-// ecliptic and equinox J2000.0], perihelion time yyyymmdd.ddddd 106-119 (TT;
-// the year may carry a sign), reference 121 on.
+// then one comet a line in fixed columns: name 1-44, epoch 45-51 (MJD; its
+// rule of dashes begins in column 45, and the epochs of seven characters of
+// the ancient comets fill it), q 53-63 [AU], e 65-74, i 76-84, omega 86-94,
+// Omega 96-104 [degrees, ecliptic and equinox J2000.0], perihelion time
+// yyyymmdd.ddddd 106-119 (TT; the year may carry a sign), reference 121 on.
+// The columns between the numbers are blank and the numbers right-aligned.
 #include "catalogue/fields.hpp"
 
 namespace shower::catalogue {
@@ -44,6 +46,15 @@ LineResult readJplLine(std::string_view line) {
       throw Unreadable("line too short: " + std::to_string(line.size()) +
                        " characters, the perihelion time ends in column 119");
     }
+    checkLayout(line,
+                {{45, 51, "the epoch"},
+                 {53, 63, "q"},
+                 {65, 74, "e"},
+                 {76, 84, "i"},
+                 {86, 94, "the argument of perihelion"},
+                 {96, 104, "the node"},
+                 {106, 119, "the perihelion time"}},
+                {{120, 120, "after the perihelion time"}});
     const double q = number(columns(line, 53, 63), "q in columns 53-63");
     const double e = number(columns(line, 65, 74), "e in columns 65-74");
     const double incl = number(columns(line, 76, 84), "i in columns 76-84");

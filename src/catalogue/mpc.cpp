@@ -1,9 +1,18 @@
-// The Minor Planet Center's one-line comet elements (its file CometEls.txt):
-// columns 1-4 periodic number, 5 orbit type, 6-12 provisional designation
-// (packed), 15-18 year, 20-21 month, 23-29 day of the perihelion passage
-// (TT), 31-39 q [AU], 42-49 e, 52-59 omega, 62-69 Omega, 72-79 i [degrees,
-// J2000.0], 82-89 epoch, 92-95 and 97-100 magnitude parameters, 103-158
-// designation and name, 160-168 reference.
+// The Minor Planet Center's one-line comet elements (its file CometEls.txt),
+// in the columns of the MPC's "Export Format for Comet Orbits", section
+// "Ephemerides and Orbital Elements Format"
+// (https://www.minorplanetcenter.net/iau/info/CometOrbitFormat.html, also
+// https://docs.minorplanetcenter.net/mpc-ops-docs/orbits/comet-orbit-format/):
+//   1-4 i4 periodic comet number, 5 a1 orbit type, 6-12 a7 provisional
+//   designation (packed), 15-18 i4 year, 20-21 i2 month, 23-29 f7.4 day of
+//   the perihelion passage (TT), 31-39 f9.6 q [AU], 42-49 f8.6 e,
+//   52-59 f8.4 argument of perihelion, 62-69 f8.4 longitude of the ascending
+//   node, 72-79 f8.4 inclination [degrees, J2000.0], 82-85, 86-87 and 88-89
+//   year, month and day of the epoch, 92-95 f4.1 absolute magnitude,
+//   97-100 f4.0 slope parameter, 103-158 a56 designation and name,
+//   160-168 a9 reference.
+// The columns between them are blank and the numbers right-aligned (the
+// Fortran formats write them so).
 #include "catalogue/fields.hpp"
 
 namespace shower::catalogue {
@@ -26,6 +35,18 @@ LineResult readMpcLine(std::string_view line) {
       throw Unreadable("line too short: " + std::to_string(line.size()) +
                        " characters, the inclination ends in column 79");
     }
+    checkLayout(line,
+                {{15, 18, "the year of perihelion"},
+                 {20, 21, "the month of perihelion"},
+                 {23, 29, "the day of perihelion"},
+                 {31, 39, "q"},
+                 {42, 49, "e"},
+                 {52, 59, "the argument of perihelion"},
+                 {62, 69, "the node"},
+                 {72, 79, "i"}},
+                {{13, 14, "between the designation and the year of perihelion"},
+                 {80, 81, "after i"},
+                 {101, 102, "before the designation and name"}});
     CalendarDate tp;
     tp.year = integer(columns(line, 15, 18), "year of perihelion in columns 15-18");
     tp.month = integer(columns(line, 20, 21), "month of perihelion in columns 20-21");
@@ -36,6 +57,8 @@ LineResult readMpcLine(std::string_view line) {
     const double node = number(columns(line, 62, 69), "node in columns 62-69");
     const double incl = number(columns(line, 72, 79), "i in columns 72-79");
     CatalogueEntry entry;
+    // The name, or the designation of columns 1-12 when the name's columns
+    // are blank.
     entry.name = std::string(trim(columns(line, 103, 158)));
     if (entry.name.empty()) entry.name = std::string(trim(columns(line, 1, 12)));
     entry.orbit = ParentOrbit::with_perihelion_date(q, e, peri, node, incl, tp);

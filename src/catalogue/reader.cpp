@@ -6,14 +6,18 @@
 //     header lines;
 //   - a first line whose fixed columns hold the Minor Planet Center's
 //     elements, or JPL's (a list without its header).
+// Lines longer than text::LINE_LIMIT are reported and passed over unread; a
+// read error, or memory that runs out, ends the reading with a problem that
+// says so.
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <fstream>
+#include <new>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
-#include "catalogue/fields.hpp"
+#include "catalogue/reading.hpp"
 
 namespace shower {
 
@@ -30,150 +34,225 @@ const char* catalogue_format_name(CatalogueFormat format) {
   return "unknown";
 }
 
-struct CatalogueReader::Impl {
-  std::istream* in = nullptr;
-  std::string file;
-  std::function<void(const CatalogueProblem&)> handler;
-  bool recognised = false;
-  bool readFailed = false;  // a read error was reported
-  bool finished = false;  // nothing more is read (end of input, or a file of no known format)
-  CatalogueFormat format = CatalogueFormat::Unknown;
-  std::optional<CsvColumns> csv;
-  int lineNo = 0;
-  std::deque<std::pair<int, std::string>> ahead;  // lines read for the recognition, not yet used
-  long entries = 0, unreadable = 0, outOfRange = 0;
+namespace catalogue {
 
-  // The next line from the input with its number; false at the end. A line
-  // end CR and a byte-order mark at the start of the file are dropped.
-  bool readRaw(std::pair<int, std::string>& line) {
-    if (!std::getline(*in, line.second)) {
-      // A failed read is not the end of the catalogue: what follows is lost,
-      // and the scan must say so (and end with status 1).
-      if (in->bad() && !readFailed) {
-        readFailed = true;
-        problem(lineNo + 1, "read error: the rest of the file could not be read", true);
-      }
-      return false;
-    }
-    line.first = ++lineNo;
-    if (!line.second.empty() && line.second.back() == '\r') line.second.pop_back();
-    if (line.first == 1 && line.second.rfind("\xEF\xBB\xBF", 0) == 0) line.second.erase(0, 3);
-    return true;
-  }
-  bool nextLine(std::pair<int, std::string>& line) {
-    if (!ahead.empty()) {
-      line = std::move(ahead.front());
-      ahead.pop_front();
-      return true;
-    }
-    return readRaw(line);
-  }
-  static bool blank(const std::string& s) { return catalogue::trim(s).empty(); }
+Reading::Reading(std::istream& in, std::string file) : in_(&in), lines_(in), file_(std::move(file)) {}
 
-  void problem(int line, std::string reason, bool isUnreadable) {
-    ++(isUnreadable ? unreadable : outOfRange);
-    if (handler) handler(CatalogueProblem{file, line, std::move(reason), isUnreadable});
-  }
-
-  void recognise() {
-    recognised = true;
-    std::pair<int, std::string> first, second;
-    do {
-      if (!readRaw(first)) {
-        finished = true;  // empty: no objects and nothing wrong
-        return;
-      }
-    } while (blank(first.second));
-    const bool hasSecond = readRaw(second);
-    const std::string& l1 = first.second;
-    const bool mpc = catalogue::looksLikeMpcLine(l1);
-    const bool jpl = catalogue::looksLikeJplLine(l1);
-    if (l1.find(',') != std::string::npos && !mpc && !jpl) {
-      format = CatalogueFormat::Csv;
-      if (hasSecond) ahead.push_back(std::move(second));
-      try {
-        csv.emplace(catalogue::splitCsv(l1));
-      } catch (const catalogue::Unreadable& u) {
-        problem(first.first, u.what(), true);
-        finished = true;
-      }
-      return;
-    }
-    if (hasSecond && catalogue::isJplHeaderRule(second.second)) {
-      format = CatalogueFormat::JplComets;
-      return;
-    }
-    ahead.push_back(std::move(first));
-    if (hasSecond) ahead.push_back(std::move(second));
-    if (mpc) {
-      format = CatalogueFormat::MpcComets;
-    } else if (jpl) {
-      format = CatalogueFormat::JplComets;
-    } else {
-      problem(ahead.front().first,
-              "not a catalogue of a known format: neither JPL's comet list (two header lines, then "
-              "fixed columns), nor the Minor Planet Center's one-line comet elements, nor CSV with a "
-              "header line naming the columns name,q,e,peri,node,incl and tp or "
-              "peri_year,peri_month,peri_day",
-              true);
-      finished = true;
-      ahead.clear();
-    }
-  }
-
-  bool next(CatalogueEntry& entry) {
-    if (!recognised) recognise();
-    std::pair<int, std::string> line;
-    while (!finished && nextLine(line)) {
-      if (blank(line.second)) continue;
-      LineResult r;
-      if (format == CatalogueFormat::Csv) {
-        // A quoted field may hold line ends: the record goes on.
-        std::string record = std::move(line.second);
-        std::pair<int, std::string> more;
-        while (catalogue::openQuote(record) && nextLine(more)) record += "\n" + more.second;
-        r = csv->read(catalogue::splitCsv(record));
-      } else if (format == CatalogueFormat::MpcComets) {
-        r = catalogue::readMpcLine(line.second);
-      } else {
-        r = catalogue::readJplLine(line.second);
-      }
-      if (r.entry) {
-        entry = std::move(*r.entry);
-        entry.line = line.first;
-        ++entries;
-        return true;
-      }
-      problem(line.first, std::move(r.problem->reason), r.problem->unreadable);
-    }
-    finished = true;
+// The next line from the input with its number; false at the end. A line
+// end CR and a byte-order mark at the start of the file are dropped.
+bool Reading::readRaw(Line& line) {
+  if (ended_) return false;
+  current_ = lineNo_ + 1;
+  const text::LineReader::Got got = lines_.next(line.text);
+  if (got == text::LineReader::Got::End) {
+    ended_ = true;
+    // A failed read is not the end of the catalogue: what follows is lost,
+    // and the scan must say so (and end with status 1).
+    if (in_->bad()) problem(lineNo_ + 1, "read error: the rest of the file could not be read", true);
     return false;
   }
+  line.number = ++lineNo_;
+  line.tooLong = got == text::LineReader::Got::TooLong;
+  if (firstLine_ && line.text.rfind("\xEF\xBB\xBF", 0) == 0) line.text.erase(0, 3);
+  firstLine_ = false;
+  return true;
+}
+
+bool Reading::nextLine(Line& line) {
+  if (!ahead_.empty()) {
+    line = std::move(ahead_.front());
+    ahead_.pop_front();
+    current_ = line.number;
+    return true;
+  }
+  return readRaw(line);
+}
+
+void Reading::problem(std::int64_t line, std::string reason, bool isUnreadable) {
+  ++(isUnreadable ? unreadable_ : outOfRange_);
+  if (handler_) handler_(CatalogueProblem{file_, line, std::move(reason), isUnreadable});
+}
+
+void Reading::tooLong(const Line& line) {
+  problem(line.number,
+          "line too long: more than " + std::to_string(text::LINE_LIMIT) +
+              " characters (1 MiB), the longest line read; it is passed over",
+          true);
+}
+
+// Memory ran out (std::bad_alloc) while a line was read or taken apart: what
+// is held is let go, and the rest of the file is not read.
+void Reading::outOfMemory() {
+  ahead_.clear();
+  ahead_.shrink_to_fit();
+  csv_.reset();
+  finished_ = ended_ = true;
+  problem(current_, "memory ran out: the rest of the file was not read", true);
+}
+
+void Reading::recognise() {
+  recognised_ = true;
+  Line first, second;
+  for (;;) {
+    if (!readRaw(first)) {
+      finished_ = true;  // empty: no objects and nothing wrong
+      return;
+    }
+    if (first.tooLong) {
+      tooLong(first);
+    } else if (!trim(first.text).empty()) {
+      break;
+    }
+  }
+  bool hasSecond = readRaw(second);
+  if (hasSecond && second.tooLong) {
+    // Not the rule of JPL's header; taken as a data line, in its turn.
+    ahead_.push_back(std::move(second));
+    hasSecond = false;
+  }
+  const std::string& l1 = first.text;
+  const bool mpc = looksLikeMpcLine(l1);
+  const bool jpl = looksLikeJplLine(l1);
+  if (l1.find(',') != std::string::npos && !mpc && !jpl) {
+    format_ = CatalogueFormat::Csv;
+    if (hasSecond) ahead_.push_front(std::move(second));
+    try {
+      csv_.emplace(splitCsv(l1));
+    } catch (const Unreadable& u) {
+      problem(first.number, u.what(), true);
+      finished_ = notACatalogue_ = true;
+      ahead_.clear();
+    }
+    return;
+  }
+  if (hasSecond && isJplHeaderRule(second.text)) {
+    format_ = CatalogueFormat::JplComets;
+    return;
+  }
+  if (hasSecond) ahead_.push_front(std::move(second));
+  ahead_.push_front(std::move(first));
+  if (mpc) {
+    format_ = CatalogueFormat::MpcComets;
+  } else if (jpl) {
+    format_ = CatalogueFormat::JplComets;
+  } else {
+    problem(ahead_.front().number,
+            "not a catalogue of a known format: neither JPL's comet list (two header lines, then "
+            "fixed columns), nor the Minor Planet Center's one-line comet elements, nor CSV with a "
+            "header line naming the columns name,q,e,peri,node,incl and tp or "
+            "peri_year,peri_month,peri_day",
+            true);
+    finished_ = notACatalogue_ = true;
+    ahead_.clear();
+  }
+}
+
+// A CSV record: its line and, while a quoted field is open at a line's end,
+// the lines after it, CSV_RECORD_LINES in all at most. Each line's quotes
+// are counted once as it joins the record.
+LineResult Reading::readCsv(Line& line) {
+  bool open = oddQuotes(line.text);
+  if (!open) return csv_->read(splitCsv(line.text));
+  std::string record = line.text;
+  std::vector<Line> joined;
+  while (open && static_cast<int>(joined.size()) + 1 < CSV_RECORD_LINES) {
+    Line more;
+    if (!nextLine(more)) break;
+    if (more.tooLong) {
+      ahead_.push_front(std::move(more));  // no part of a record: reported in its turn
+      break;
+    }
+    open = open != oddQuotes(more.text);
+    record += '\n';
+    record += more.text;
+    joined.push_back(std::move(more));
+  }
+  if (!open) return csv_->read(splitCsv(record));
+  // Never closed: the lines joined are read again, each on its own.
+  for (auto it = joined.rbegin(); it != joined.rend(); ++it) ahead_.push_front(std::move(*it));
+  LineResult r;
+  r.problem = CatalogueProblem{
+      "", 0,
+      "unterminated quote: a quoted field opened on this line is not closed within " +
+          std::to_string(CSV_RECORD_LINES) + " lines (a quoted field may run over " +
+          std::to_string(CSV_RECORD_LINES) + " lines at most); the line is skipped and the lines after it are read",
+      true};
+  return r;
+}
+
+bool Reading::nextEntry(CatalogueEntry& entry) {
+  if (!recognised_) recognise();
+  Line line;
+  while (!finished_ && nextLine(line)) {
+    if (line.tooLong) {
+      tooLong(line);
+      continue;
+    }
+    if (trim(line.text).empty()) continue;
+    LineResult r;
+    if (format_ == CatalogueFormat::Csv) {
+      r = readCsv(line);
+    } else if (format_ == CatalogueFormat::MpcComets) {
+      r = readMpcLine(line.text);
+    } else {
+      r = readJplLine(line.text);
+    }
+    if (r.entry) {
+      entry = std::move(*r.entry);
+      entry.line = line.number;
+      ++entries_;
+      return true;
+    }
+    problem(line.number, std::move(r.problem->reason), r.problem->unreadable);
+  }
+  finished_ = true;
+  return false;
+}
+
+bool Reading::next(CatalogueEntry& entry) {
+  if (finished_ && recognised_) return false;
+  try {
+    return nextEntry(entry);
+  } catch (const std::bad_alloc&) {
+    outOfMemory();
+    return false;
+  }
+}
+
+CatalogueFormat Reading::format() {
+  if (!recognised_) {
+    try {
+      recognise();
+    } catch (const std::bad_alloc&) {
+      outOfMemory();
+    }
+  }
+  return format_;
+}
+
+}  // namespace catalogue
+
+struct CatalogueReader::Impl : catalogue::Reading {
+  using Reading::Reading;
 };
 
-CatalogueReader::CatalogueReader(std::istream& in, std::string file) : impl_(std::make_unique<Impl>()) {
-  impl_->in = &in;
-  impl_->file = std::move(file);
-}
+CatalogueReader::CatalogueReader(std::istream& in, std::string file)
+    : impl_(std::make_unique<Impl>(in, std::move(file))) {}
 CatalogueReader::~CatalogueReader() = default;
 CatalogueReader::CatalogueReader(CatalogueReader&&) noexcept = default;
 CatalogueReader& CatalogueReader::operator=(CatalogueReader&&) noexcept = default;
 
 void CatalogueReader::on_problem(std::function<void(const CatalogueProblem&)> handler) {
-  impl_->handler = std::move(handler);
+  impl_->onProblem(std::move(handler));
 }
 
 bool CatalogueReader::next(CatalogueEntry& entry) { return impl_->next(entry); }
-
-CatalogueFormat CatalogueReader::format() {
-  if (!impl_->recognised) impl_->recognise();
-  return impl_->format;
-}
-
-const std::string& CatalogueReader::file() const { return impl_->file; }
-long CatalogueReader::entries() const { return impl_->entries; }
-long CatalogueReader::unreadable() const { return impl_->unreadable; }
-long CatalogueReader::out_of_range() const { return impl_->outOfRange; }
+CatalogueFormat CatalogueReader::format() { return impl_->format(); }
+const std::string& CatalogueReader::file() const { return impl_->file(); }
+std::int64_t CatalogueReader::entries() const { return impl_->entries(); }
+std::int64_t CatalogueReader::unreadable() const { return impl_->unreadable(); }
+std::int64_t CatalogueReader::out_of_range() const { return impl_->outOfRange(); }
+bool CatalogueReader::not_a_catalogue() const { return impl_->notACatalogue(); }
 
 Catalogue read_catalogue(std::istream& in, const std::string& file) {
   Catalogue c;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "catalogue/fields.hpp"
+#include "text/text.hpp"
 #include "cli/commands.hpp"
 #include "dialogue/console.hpp"
 
@@ -71,11 +71,11 @@ double realOption(const std::string& option, const std::string& text, Field fiel
 }
 
 int integerOption(const std::string& option, const std::string& text, int lowest, int highest) {
-  const std::string given = option + " " + catalogue::quoted(text);
+  const std::string given = option + " " + text::quoted(text);
   int v = 0;
   try {
-    v = catalogue::integer(text, "value");
-  } catch (const catalogue::Unreadable&) {
+    v = text::integer(text, "value");
+  } catch (const text::Unreadable&) {
     throw UsageError(given + ": not a whole number");
   }
   if (v < lowest || v > highest) {

@@ -30,7 +30,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
-#include "catalogue/fields.hpp"
+#include "text/text.hpp"
 #include "cli/progress.hpp"
 #include "dialogue/console.hpp"
 #include "scan/writer.hpp"
@@ -62,7 +62,7 @@ std::optional<std::string> given(const CLI::Option* option, const std::string& v
 double limitOption(const std::string& option, const std::string& text) {
   const double x = realOption(option, text);
   if (std::signbit(x)) {
-    throw UsageError(option + " " + catalogue::quoted(text) + ": accepted is a number of at least 0");
+    throw UsageError(option + " " + text::quoted(text) + ": accepted is a number of at least 0");
   }
   return x;
 }
@@ -229,12 +229,13 @@ int runScan(const ScanArgs& a) {
   out.flush();
   progress.finish();
 
-  long unreadable = 0, outside = 0;
+  long unreadable = 0, outside = 0, notCatalogues = 0;
   for (const CatalogueReader& r : readers) {
     unreadable += r.unreadable();
     outside += r.out_of_range();
+    notCatalogues += r.not_a_catalogue() ? 1 : 0;
   }
-  std::string closing = scan_closing_line(summary, years.first, years.last, unreadable, outside);
+  std::string closing = scan_closing_line(summary, years.first, years.last, unreadable, outside, notCatalogues);
   const int signal = stopSignal.load();
   if (signal != 0) closing += std::string("; interrupted by ") + signalName(signal);
   std::cerr << closing << "\n" << std::flush;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "catalogue/fields.hpp"
+#include "text/text.hpp"
 
 namespace shower {
 
@@ -207,9 +207,10 @@ bool READF(std::string_view line, int w, int d, double& value) {
     if (negativeExponent) exponent = -exponent;
   }
   const long long scale = exponent - (point ? fraction : d);
-  const std::string text = sign + mantissa + "e" + std::to_string(scale);
-  errno = 0;
-  value = std::strtod(text.c_str(), nullptr);
+  // The exact decimal number in the decimal grammar, read by the one reader
+  // of decimal numbers: correctly rounded as strtod rounds, but the same
+  // under every C locale.
+  value = *text::decimal(sign + mantissa + "e" + std::to_string(scale));
   return true;
 }
 
@@ -258,7 +259,7 @@ namespace {
 
 // The line as typed, for a diagnostic: whole, with control and non-ASCII
 // bytes written as \xNN.
-std::string shown(std::string_view line) { return catalogue::escapedBytes(line); }
+std::string shown(std::string_view line) { return text::escapedBytes(line); }
 
 std::string theQuestion(const char* question) {
   return question ? std::string("the ") + question : std::string("the question");

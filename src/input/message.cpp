@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "catalogue/fields.hpp"
+#include "text/text.hpp"
 #include "shower/input.hpp"
 
 namespace shower::input {
@@ -23,7 +23,7 @@ std::string message(const Refusal& r, const std::function<std::string(Input)>& n
     case Problem::NotAWholeNumber:
     case Problem::NotADate:
     case Problem::NotTerrestrialTime:
-      return name(r.input) + " " + catalogue::quoted(r.value) + ": " + r.reason;
+      return name(r.input) + " " + text::quoted(r.value) + ": " + r.reason;
     case Problem::OutOfRange: return name(r.input) + ": " + r.reason;
     case Problem::PerihelionChoice:
       return "give the perihelion passage as " + name(Input::Perihelion) + " (a date, TT) or as " +

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "catalogue/fields.hpp"
+#include "text/text.hpp"
 #include "shower/input.hpp"
 
 namespace shower::input {
@@ -51,7 +51,7 @@ Result<CalendarDate> read_date(Input input, std::string_view text) {
 
   // [sign]Y...-M...-D...: the year has a sign or none, the month and the
   // day have none.
-  const std::string_view t = catalogue::trim(text);
+  const std::string_view t = text::trim(text);
   size_t k = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
   const size_t yearDigits = digitsAt(t, k);
   if (yearDigits == 0 || k + yearDigits >= t.size() || t[k + yearDigits] != '-') return notADate();
@@ -97,7 +97,7 @@ Result<CalendarDate> read_date(Input input, std::string_view text) {
     if (!rest.empty()) {
       // A time in UTC or with an offset from it: TT differs from UTC by
       // ΔT, which this program does not model; the elements' time scale is TT.
-      const bool utc = rest == "Z" || rest == "z" || catalogue::trim(rest) == "UTC" ||
+      const bool utc = rest == "Z" || rest == "z" || text::trim(rest) == "UTC" ||
                        ((rest[0] == '+' || rest[0] == '-') && rest.size() > 1 && isDigit(rest[1]));
       if (utc) {
         return refused(Problem::NotTerrestrialTime,
@@ -129,17 +129,17 @@ Result<CalendarDate> read_date(Input input, std::string_view text) {
 
   CalendarDate date;
   try {
-    date.year = catalogue::integer(yearText, "year");
-    date.month = catalogue::integer(monthText, "month");
-  } catch (const catalogue::Unreadable&) {
+    date.year = text::integer(yearText, "year");
+    date.month = text::integer(monthText, "month");
+  } catch (const text::Unreadable&) {
     return notADate();  // more digits than a whole number holds
   }
   // The day as written (with its fraction, or the whole day of a date and
   // time), the nearest double, as the dialogue's day field reads it.
   const std::string_view dayText = time ? t.substr(dayStart, dayDigits) : t.substr(dayStart);
   try {
-    date.day = catalogue::number(dayText, "day");
-  } catch (const catalogue::Unreadable&) {
+    date.day = text::number(dayText, "day");
+  } catch (const text::Unreadable&) {
     return notADate();  // a magnitude too large for a double
   }
   for (const auto& [field, value] : {std::pair{Field::PerihelionYear, static_cast<double>(date.year)},
@@ -167,7 +167,7 @@ Result<CalendarDate> read_date(Input input, std::string_view text) {
     return refused(Problem::OutOfRange,
                    "second " + std::string(tod.secondText) +
                        " of the perihelion passage is out of range: accepted is from 0 to less than 60",
-                   std::nullopt, catalogue::number(tod.secondText, "second"));
+                   std::nullopt, text::number(tod.secondText, "second"));
   }
   // The day and its fraction: DAY = D + (h*3600 + m*60 + s)/86400, with s
   // the seconds and their decimals. It is formed as one division of two

@@ -1,7 +1,7 @@
 // The numbers of the inputs: a decimal number, and a year of investigation.
 #include <string>
 
-#include "catalogue/fields.hpp"
+#include "text/text.hpp"
 #include "shower/input.hpp"
 
 namespace shower::input {
@@ -11,8 +11,8 @@ namespace shower::input {
 // too large for a double refused.
 Result<double> read_number(Input input, std::string_view text, std::optional<Field> field) {
   try {
-    return catalogue::number(text, "value");
-  } catch (const catalogue::Unreadable&) {
+    return text::number(text, "value");
+  } catch (const text::Unreadable&) {
     return Refusal{input, Problem::NotANumber, std::string(text), "not a number", field, std::nullopt,
                    std::nullopt};
   }
@@ -21,8 +21,8 @@ Result<double> read_number(Input input, std::string_view text, std::optional<Fie
 Result<int> read_year(Input input, std::string_view text) {
   int year = 0;
   try {
-    year = catalogue::integer(text, "value");
-  } catch (const catalogue::Unreadable&) {
+    year = text::integer(text, "value");
+  } catch (const text::Unreadable&) {
     return Refusal{input,
                    Problem::NotAWholeNumber,
                    std::string(text),

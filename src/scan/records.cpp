@@ -8,6 +8,7 @@
 
 #include "scan/dates.hpp"
 #include "scan/writer.hpp"
+#include "text/text.hpp"
 #include "shower/scan.hpp"
 #include "shower/time.hpp"
 
@@ -82,7 +83,9 @@ std::string format_date(const CalendarDate& date, int decimals,
   const int nextM = M == 12 ? 1 : M + 1;
   const double length = std::round(
       (centuries_from_date({nextY, nextM, 1.0}) - centuries_from_date({Y, M, 1.0})) * 36525.0);
-  const double rounded = std::strtod(day.c_str(), nullptr);
+  // The day as written, read back the same under every C locale (a day that
+  // is not a decimal number, not finite, is left as it is).
+  const double rounded = text::decimal(day).value_or(0.0);
   if (rounded >= length + 1.0) {
     Y = nextY;
     M = nextM;

@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "catalogue/fields.hpp"
+#include "text/text.hpp"
 #include "server/json_object.hpp"
 #include "shower/catalogue.hpp"
 #include "shower/input.hpp"
@@ -81,10 +81,10 @@ std::string member_name(Input input) {
 [[noreturn]] void refuse(const std::string& member, const std::string& message, std::optional<Field> field,
                          const std::string& text) {
   json details{{"field", member}, {"value", text}};
-  if (catalogue::isNumber(text)) {
+  if (text::isNumber(text)) {
     try {
-      details["value"] = catalogue::number(text, member);
-    } catch (const catalogue::Unreadable&) {
+      details["value"] = text::number(text, member);
+    } catch (const text::Unreadable&) {
     }
   }
   if (field) {
@@ -356,7 +356,7 @@ void count_objects(ScanRequest& request) {
   CatalogueEntry entry;
   long n = 0;
   while (reader.next(entry)) ++n;
-  if (reader.format() == CatalogueFormat::Unknown) {
+  if (reader.format() == CatalogueFormat::Unknown || reader.not_a_catalogue()) {
     json problems = json::array();
     if (unknown) problems.push_back(scan_problem_line(*unknown));
     throw RequestError(400,

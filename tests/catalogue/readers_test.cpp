@@ -83,9 +83,10 @@ struct Texts {
 
 std::string jplLine(const Texts& t) {
   char buf[256];
-  std::snprintf(buf, sizeof buf, "%-44s %6s %11s %10s %9s %9s %9s %4s%2s%s JPL", t.name.c_str(), "60000",
-                t.q.c_str(), t.e.c_str(), t.incl.c_str(), t.peri.c_str(), t.node.c_str(), t.year.c_str(),
-                t.month.c_str(), t.day.c_str());
+  // The perihelion time right-aligned in its 14 columns, as the list has it.
+  const std::string tp = t.year + t.month + t.day;
+  std::snprintf(buf, sizeof buf, "%-44s %6s %11s %10s %9s %9s %9s %14s JPL", t.name.c_str(), "60000",
+                t.q.c_str(), t.e.c_str(), t.incl.c_str(), t.peri.c_str(), t.node.c_str(), tp.c_str());
   return buf;
 }
 
@@ -348,6 +349,36 @@ TEST(Problems, EachWithItsReason) {
        "x,1,0.5,10,20,30,2451545\n", false,
        "Julian date of perihelion passage 1e+09 is out of range: accepted is from -1930712.5 to less "
        "than 5373484.5 days"},
+      // Fixed columns shifted by a character too many or too few before a
+      // field: read as they stood, q would be 0.9595161 and the year 199.
+      {"JPL shifted by a leading blank", jplHeader + jpl + "\n " + jpl + "\n" + jpl + "\n", true,
+       "columns shifted: column 52, between the epoch and q, holds \"0\" where a blank belongs"},
+      {"JPL name one character shorter", jplHeader + jpl + "\n" + jpl.substr(0, 4) + jpl.substr(5) + "\n" + jpl + "\n",
+       true, "columns shifted: the epoch in columns 45-51 \"50000\" does not end in column 51"},
+      {"JPL perihelion time with a digit too many", jplHeader + jpl + "\n" + jplWith(106, "19921211.999781") + "\n" +
+       jpl + "\n", true, "columns shifted: column 120, after the perihelion time, holds \"1\" where a blank belongs"},
+      {"JPL q right-aligned one column early", jplHeader + jpl + "\n" + jplWith(53, "0.95951616 ") + "\n" + jpl + "\n",
+       true, "columns shifted: q in columns 53-63 \"0.95951616\" does not end in column 63"},
+      {"MPC shifted by a leading blank", mpc + "\n " + mpc + "\n" + mpc + "\n", true,
+       "columns shifted: column 19, between the year of perihelion and the month of perihelion, holds \"2\" "
+       "where a blank belongs"},
+      {"MPC q one column early", mpc + "\n" + mpcWith(30, "0.959516 ") + "\n" + mpc + "\n", true,
+       "columns shifted: column 30, between the day of perihelion and q, holds \"0\" where a blank belongs"},
+      {"MPC designation into column 13", mpc + "\n" + mpcWith(13, "X") + "\n" + mpc + "\n", true,
+       "columns shifted: column 13, between the designation and the year of perihelion, holds \"X\" where a "
+       "blank belongs"},
+      // Lines longer than 1 MiB, passed over unread.
+      {"JPL line too long", jplHeader + jpl + "\n" + jpl + std::string(1 << 20, ' ') + "\n" + jpl + "\n", true,
+       "line too long: more than 1048576 characters (1 MiB), the longest line read; it is passed over"},
+      {"MPC line too long", mpc + "\n" + mpc + std::string(1 << 20, ' ') + "\n" + mpc + "\n", true,
+       "line too long: more than 1048576 characters (1 MiB), the longest line read; it is passed over"},
+      {"CSV line too long", csvHeader + csvGood + "\nx,1,0.5,10,20,30,2026,1,1." + std::string(1 << 20, '5') + "\n" +
+       csvGood + "\n", true,
+       "line too long: more than 1048576 characters (1 MiB), the longest line read; it is passed over"},
+      // A quote that is never closed: its line is reported, the next read.
+      {"CSV quote never closed", csvHeader + csvGood + "\n\"open,1,0.5,10,20,30,2026,1,1.5\n" + csvGood + "\n", true,
+       "unterminated quote: a quoted field opened on this line is not closed within 8 lines (a quoted field may "
+       "run over 8 lines at most); the line is skipped and the lines after it are read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -410,6 +441,104 @@ TEST(Reader, CountsAndReportsAsItGoes) {
   EXPECT_EQ(reader.unreadable(), 1);
   EXPECT_EQ(reader.format(), CatalogueFormat::Csv);
   EXPECT_EQ(reader.file(), "cat.csv");
+}
+
+// Cases of each format, a row each: what is read (the names, in order), the
+// problems' reasons, and the format recognised.
+TEST(Readers, CasesOfEachFormat) {
+  const std::string jpl =
+      "109P/Swift-Tuttle                             50000  0.95951616 0.96322576 113.45382 152.98217 "
+      "139.38119 19921211.99978 JPL 32";
+  const auto jplWith = [&](int column, const std::string& text) {
+    std::string l = jpl;
+    l.replace(static_cast<size_t>(column - 1), text.size(), text);
+    return l;
+  };
+  const std::string mpc =
+      "0109P         1992 12 11.9998  0.959516  0.963226  152.9822  139.3812  113.4538  20260101   4.0  "
+      "6.0  109P/Swift-Tuttle                                        MPC 12345";
+  const std::string mpcNoName = mpc.substr(0, 102) + std::string(56, ' ') + mpc.substr(158);
+  const std::string csvHeader = "name,q,e,peri,node,incl,peri_year,peri_month,peri_day\n";
+  using Names = std::vector<std::string>;
+  const struct {
+    const char* label;
+    std::string text;
+    CatalogueFormat format;
+    Names names;
+    Names reasons;
+  } cases[] = {
+      {"MPC: a blank name, columns 103-158, falls back to columns 1-12", mpcNoName + "\n" + mpc + "\n",
+       CatalogueFormat::MpcComets, {"0109P", "109P/Swift-Tuttle"}, {}},
+      {"MPC: the name's columns missing, the line ending after i", mpc.substr(0, 79) + "\n",
+       CatalogueFormat::MpcComets, {"0109P"}, {}},
+      {"CSV: a tab before a field", csvHeader + "a,\t1,0.5,10,20,30,2026,1,1.5\nb\t,1,0.5,10,20,\t30\t,2026,1,1.5\n",
+       CatalogueFormat::Csv, {"a", "b"}, {}},
+      {"JPL: a tab for a blank between fields", jplWith(64, "\t") + "\n" + jpl + "\n", CatalogueFormat::JplComets,
+       {"109P/Swift-Tuttle", "109P/Swift-Tuttle"}, {}},
+      {"CSV: +-5 as a whole number refused", csvHeader + "a,1,0.5,10,20,30,+-5,1,1.5\nb,1,0.5,10,20,30,+5,1,1.5\n",
+       CatalogueFormat::Csv, {"b"}, {"peri_year \"+-5\" is not a whole number"}},
+      {"JPL without header, a comma in the first name", jplWith(1, "C/2024 A1 (Smith, Jones)") + "\n" + jpl + "\n",
+       CatalogueFormat::JplComets, {"C/2024 A1 (Smith, Jones)", "109P/Swift-Tuttle"}, {}},
+      {"CSV: fields quoted or not", csvHeader + "\"a\",\"1\",0.5,\"10\",20,30,\"2026\",1,1.5\n"
+       "b,1,\"0.5\",10,\" 20 \",30,2026,\"1\",\"1.5\"\n\"c, \"\"the third\"\"\",1,0.5,10,20,30,2026,1,1.5\n",
+       CatalogueFormat::Csv, {"a", "b", "c, \"the third\""}, {}},
+      {"CSV: a quoted number that is none", csvHeader + "a,\"1,5\",0.5,10,20,30,2026,1,1.5\n", CatalogueFormat::Csv, {},
+       {"q \"1,5\" is not a number"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Catalogue cat = readText(c.text);
+    EXPECT_EQ(cat.format, c.format);
+    Names names, reasons;
+    for (const CatalogueEntry& e : cat.entries) names.push_back(e.name);
+    for (const CatalogueProblem& p : cat.problems) reasons.push_back(p.reason);
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(reasons, c.reasons);
+    for (const CatalogueEntry& e : cat.entries) {
+      // Every row is the same orbit, whatever its format.
+      EXPECT_EQ(e.orbit.perihelion_distance, c.format == CatalogueFormat::Csv ? 1.0
+                                                : c.format == CatalogueFormat::JplComets ? 0.95951616 : 0.959516);
+    }
+  }
+}
+
+// The format of a catalogue is Unknown until it is recognised, and the
+// reader's workings are no part of its public header.
+template <typename T>
+concept ImplInView = requires { typename T::Impl; };
+
+TEST(Readers, FormatUnknownUntilRecognisedAndTheReaderOpaque) {
+  const Catalogue none;
+  EXPECT_EQ(none.format, CatalogueFormat::Unknown);
+  EXPECT_EQ(readText("").format, CatalogueFormat::Unknown);
+  EXPECT_FALSE(ImplInView<CatalogueReader>);
+}
+
+// A file that is no catalogue stands for no object: the reader says so, and
+// counts its one problem among the unreadable.
+TEST(Reader, TellsAFileThatIsNoCatalogue) {
+  const struct {
+    const char* label;
+    std::string text;
+    bool notACatalogue;
+    long unreadable;
+  } cases[] = {
+      {"text", "hello world\n1 2 3\n", true, 1},
+      {"CSV without the columns needed", "name,q,e\nx,1,0.5\n", true, 1},
+      {"empty", "", false, 0},
+      {"a catalogue with a line that cannot be read", "name,q,e,peri,node,incl,tp\nx,1,a,10,20,30,2451545\n", false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::istringstream in(c.text);
+    CatalogueReader reader(in, "f");
+    CatalogueEntry e;
+    while (reader.next(e)) {
+    }
+    EXPECT_EQ(reader.not_a_catalogue(), c.notACatalogue);
+    EXPECT_EQ(reader.unreadable(), c.unreadable);
+    EXPECT_EQ(reader.entries(), 0);
+  }
 }
 
 }  // namespace

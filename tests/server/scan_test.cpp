@@ -89,11 +89,11 @@ std::string broken_catalogue() {
   std::ifstream in(std::string(SHOWER_DATA_DIR) + "/ELEMENTS.COMET");
   std::string text, line;
   for (int n = 0; n < 40 && std::getline(in, line); ++n) text += line + "\n";
-  std::string bad = "  999P/Not a number                            50000  0.9x951616 0.96322576 113.45382 152.98217 139.38119 19921211.99978 JPL 1";
+  std::string bad = "  999P/Not a number                           50000  0.9x951616 0.96322576 113.45382 152.98217 139.38119 19921211.99978 JPL 1";
   text += bad + "\n";
   text += "  998P/Cut short                               50000  0.95951616\n";
   text += "\n";
-  text += "  997P/Far away                                50000 12.00000000 0.50000000  10.00000 100.00000  50.00000 20200101.00000 JPL 2\n";
+  text += "  997P/Far away                               50000 12.00000000 0.50000000  10.00000 100.00000  50.00000 20200101.00000 JPL 2\n";
   for (int n = 0; n < 10 && std::getline(in, line); ++n) text += line + "\n";
   return text;
 }
@@ -283,6 +283,10 @@ TEST(ServerScan, RefusesRequestsItCannotTake) {
            {"a bad format", "/api/scan?year=2026&format=xml", catalogue, "format"},
            {"no catalogue", "/api/scan?year=2026", "", ""},
            {"no known format", "/api/scan?year=2026", "hello\nworld\n", ""},
+           {"a CSV without the columns of an orbit", "/api/scan?year=2026", "name,q,e\nx,1,0.5\n", ""},
+           {"max_d negative", "/api/scan?year=2026&max_d=-1", catalogue, "max_d"},
+           {"max_dist minus zero", "/api/scan?year=2026&max_dist=-0", catalogue, "max_dist"},
+           {"max_d not a number at all", "/api/scan?year=2026&max_d=nan", catalogue, "max_d"},
        }) {
     auto res = client->Post(c.path, c.body, "text/plain");
     ASSERT_TRUE(res) << c.what;

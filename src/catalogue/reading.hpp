@@ -1,0 +1,83 @@
+// The reading of one catalogue, line by line: the work of CatalogueReader
+// (include/shower/catalogue.hpp), here so that the tests can start its line
+// count where no test input could bring it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <istream>
+#include <optional>
+#include <string>
+
+#include "catalogue/fields.hpp"
+#include "text/text.hpp"
+
+namespace shower::catalogue {
+
+// A quoted CSV field may hold line ends: its record then runs over this many
+// lines at most (the line of the opening quote included). A quote still open
+// after them is reported at its line, and the lines after it are read as
+// records of their own: a stray quote costs no more than these few lines,
+// and the reading stays linear in the length of the file.
+constexpr int CSV_RECORD_LINES = 8;
+
+class Reading;
+
+namespace detail {
+// For the tests only: numbers the lines of the reading as if `lines` lines
+// had come before its input, so that numbers past 2^31 are met at once.
+void countLinesFrom(Reading& reading, std::int64_t lines);
+}  // namespace detail
+
+class Reading {
+ public:
+  Reading(std::istream& in, std::string file);
+
+  void onProblem(std::function<void(const CatalogueProblem&)> handler) { handler_ = std::move(handler); }
+  bool next(CatalogueEntry& entry);
+  CatalogueFormat format();
+  const std::string& file() const { return file_; }
+  std::int64_t entries() const { return entries_; }
+  std::int64_t unreadable() const { return unreadable_; }
+  std::int64_t outOfRange() const { return outOfRange_; }
+  bool notACatalogue() const { return notACatalogue_; }
+
+ private:
+  friend void detail::countLinesFrom(Reading& reading, std::int64_t lines);
+
+  struct Line {
+    std::int64_t number = 0;
+    std::string text;
+    bool tooLong = false;
+  };
+
+  bool readRaw(Line& line);
+  bool nextLine(Line& line);
+  void problem(std::int64_t line, std::string reason, bool isUnreadable);
+  void tooLong(const Line& line);
+  void outOfMemory();
+  void recognise();
+  bool nextEntry(CatalogueEntry& entry);
+  LineResult readCsv(Line& line);
+
+  std::istream* in_;
+  text::LineReader lines_;
+  std::string file_;
+  std::function<void(const CatalogueProblem&)> handler_;
+  bool recognised_ = false;
+  bool ended_ = false;     // the input is read to its end (or a read error ended it)
+  bool finished_ = false;  // nothing more is read (the end, or a file of no known format)
+  bool notACatalogue_ = false;
+  bool firstLine_ = true;  // the next line read is the first of the input
+  CatalogueFormat format_ = CatalogueFormat::Unknown;
+  std::optional<CsvColumns> csv_;
+  std::int64_t lineNo_ = 0;   // lines read from the input
+  std::int64_t current_ = 0;  // the line at hand (for a memory shortage)
+  std::deque<Line> ahead_;    // lines read (for the recognition, or a quote never closed), not yet used
+  std::int64_t entries_ = 0, unreadable_ = 0, outOfRange_ = 0;
+};
+
+inline void detail::countLinesFrom(Reading& reading, std::int64_t lines) { reading.lineNo_ = lines; }
+
+}  // namespace shower::catalogue
