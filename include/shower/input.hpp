@@ -45,6 +45,7 @@ enum class Problem {
   OutOfRange,        // read, but outside its range
   PerihelionChoice,  // the perihelion passage given both as a date and as a Julian date, or not at all
   LastBeforeFirst,   // the last year of the range before the first
+  Negative,          // a limit below 0 (-0 too)
 };
 
 // A value refused, and why.
@@ -85,6 +86,10 @@ using Source = std::function<std::optional<std::string>(Input)>;
 // range; the range itself is not checked here.
 Result<double> read_number(Input input, std::string_view text, std::optional<Field> field = std::nullopt);
 
+// A limit of a scan's filters (Input::MaxD, Input::MaxDist): a number as
+// read_number reads it, of at least 0. -0 is refused too: a limit below every
+// D and every distance would keep nothing without saying why.
+Result<double> read_limit(Input input, std::string_view text);
 // A year of investigation: a whole number from -9999 to 9999.
 Result<int> read_year(Input input, std::string_view text);
 

@@ -56,15 +56,11 @@ std::optional<std::string> given(const CLI::Option* option, const std::string& v
   return value;
 }
 
-// A limit of the filters, D or a distance [AU]: a number of at least 0 (-0
-// too is refused: a limit below every D and distance would keep nothing
-// without saying why).
-double limitOption(const std::string& option, const std::string& text) {
-  const double x = realOption(option, text);
-  if (std::signbit(x)) {
-    throw UsageError(option + " " + text::quoted(text) + ": accepted is a number of at least 0");
-  }
-  return x;
+// A limit of the filters, D or a distance [AU]: a number of at least 0.
+double limitOption(input::Input input, const std::string& text) {
+  const input::Result<double> x = input::read_limit(input, text);
+  if (!x.ok()) throw UsageError(usageMessage(x.refusal()));
+  return x.value();
 }
 
 // The signal that stops the scan (0: none yet). Lock-free, so that the
@@ -185,9 +181,9 @@ int runScan(const ScanArgs& a) {
   if (const auto jobs = given(a.jobsOption, a.jobs)) {
     options.jobs = integerOption("--jobs", *jobs, 1, max_scan_jobs);
   }
-  if (const auto d = given(a.maxDOption, a.maxD)) options.max_d = limitOption("--max-d", *d);
+  if (const auto d = given(a.maxDOption, a.maxD)) options.max_d = limitOption(input::Input::MaxD, *d);
   if (const auto dist = given(a.maxDistOption, a.maxDist)) {
-    options.max_dist = limitOption("--max-dist", *dist);
+    options.max_dist = limitOption(input::Input::MaxDist, *dist);
   }
   const RecordFormat format = a.format == "jsonl" ? RecordFormat::JsonLines : RecordFormat::Csv;
   std::vector<Input> inputs = openInputs(a.files);

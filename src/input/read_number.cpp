@@ -1,4 +1,5 @@
 // The numbers of the inputs: a decimal number, and a year of investigation.
+#include <cmath>
 #include <string>
 
 #include "text/text.hpp"
@@ -16,6 +17,15 @@ Result<double> read_number(Input input, std::string_view text, std::optional<Fie
     return Refusal{input, Problem::NotANumber, std::string(text), "not a number", field, std::nullopt,
                    std::nullopt};
   }
+}
+
+Result<double> read_limit(Input input, std::string_view text) {
+  Result<double> x = read_number(input, text);
+  if (x.ok() && std::signbit(x.value())) {
+    return Refusal{input, Problem::Negative, std::string(text), "accepted is a number of at least 0",
+                   std::nullopt, x.value(), std::nullopt};
+  }
+  return x;
 }
 
 Result<int> read_year(Input input, std::string_view text) {

@@ -327,9 +327,9 @@ ScanRequest parse_scan_request(const httplib::Request& req, const Body& body) {
   request.options.first_year = years.first;
   request.options.last_year = years.last;
   if (const auto all = value("all_methods")) request.options.all_methods = flag_value("all_methods", *all);
-  if (const auto d = value("max_d")) request.options.max_d = value_of(input::read_number(Input::MaxD, *d));
+  if (const auto d = value("max_d")) request.options.max_d = value_of(input::read_limit(Input::MaxD, *d));
   if (const auto dist = value("max_dist")) {
-    request.options.max_dist = value_of(input::read_number(Input::MaxDist, *dist));
+    request.options.max_dist = value_of(input::read_limit(Input::MaxDist, *dist));
   }
   if (const auto format = value("format")) {
     if (*format != "csv" && *format != "jsonl") refuse("format", "format \"" + *format + "\": csv or jsonl");

@@ -187,9 +187,10 @@ TEST(ServerScan, CsvIsTheRecordsOfScanThenItsLinesOfReport) {
 // closing line's commas split it into fields.
 TEST(ServerScan, CsvReportLinesHoldingQuotesAreRecordsOfOneField) {
   std::string catalogue = broken_catalogue();
-  catalogue += "  996P/Odd \"quote                              50000  0.9\"51616 0.96322576 113.45382 "
+  // Each in the list's columns, so that the line is read up to its q.
+  catalogue += "  996P/Odd \"quote                             50000   0.9\"51616 0.96322576 113.45382 "
                "152.98217 139.38119 19921211.99978 JPL 1\n";
-  catalogue += "  995P/Two, \"quotes\"                            50000  0,95\"\"1616 0.96322576 113.45382 "
+  catalogue += "  995P/Two, \"quotes\"                          50000  0,95\"\"1616 0.96322576 113.45382 "
                "152.98217 139.38119 19921211.99978 JPL 1\n";
   const CliScan cli = cli_scan("quoted.txt", catalogue, {"--year", "2026"});
   ASSERT_EQ(cli.run.status, 1);
