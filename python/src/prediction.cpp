@@ -76,9 +76,6 @@ void bind_prediction(py::module_& m) {
                             "method does not apply, or was stopped (then stop holds the message).")
       .def_readonly("prediction", &MethodOutcome::prediction)
       .def_readonly("stop", &MethodOutcome::stop)
-      .def_readonly("rejected_d", &MethodOutcome::rejected_d,
-                    "a D of 99.999 or more that the method computed and that makes it not "
-                    "applicable, else None")
       .def_property_readonly("applicable", &MethodOutcome::applicable);
 
   py::class_<BestMethod>(m, "BestMethod",

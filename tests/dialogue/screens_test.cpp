@@ -48,7 +48,7 @@ Tables fixture() {
 }
 
 // The typed prediction of hand-made tables, as the screens receive it.
-Prediction typed(const Tables& t, int year) { return predictionFromTables(t, ParentOrbit{}, year); }
+RunPrediction typed(const Tables& t, int year) { return predictionFromTables(t, ParentOrbit{}, year); }
 
 const char* const NOT_APPLICABLE_TEXT = "    * THIS METHOD IS NOT APPLICABLE IN THAT CASE *";
 
@@ -95,7 +95,7 @@ TEST(Screens, MeanOrbitScreenAndApproachLines) {
   std::istringstream in;
   std::ostringstream out;
   Console con(in, out);
-  ORBSCREEN(con, typed(fixture(), 2026));
+  ORBSCREEN(con, typed(fixture(), 2026).result);
   const std::string na = NOT_APPLICABLE_TEXT;
   EXPECT_EQ(out.str(),
             shownAfterFourBlankLines({
@@ -124,7 +124,7 @@ TEST(Screens, ApproachLinesDependOnTheAnomalyOfTheNearestPoint) {
   std::istringstream in;
   std::ostringstream out;
   Console con(in, out);
-  ORBSCREEN(con, typed(t, 2026));
+  ORBSCREEN(con, typed(t, 2026).result);
   EXPECT_TRUE(out.str().ends_with(
       "\n   (-)   * NO APPROACH OF PRE-PERIHELION ARC TO THE EARTH`S ORBIT *"
       "\n   (+) DIST. =    .500 AU;   DT =******** DAYS;   MIN. DIST. =******* AU"))
