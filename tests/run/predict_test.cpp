@@ -14,6 +14,7 @@
 
 #include "../support/comets.hpp"
 #include "constants.hpp"
+#include "run/prediction.hpp"
 #include "run/run.hpp"
 #include "time/time.hpp"
 
@@ -178,6 +179,49 @@ TEST(Predict, MirrorsTheTablesOfTheRun) {
   EXPECT_FALSE(p.pre_perihelion[Method::A].applicable());
   EXPECT_EQ(p.post_perihelion.best->method, Method::P);
   EXPECT_EQ(p.first_stop(), nullptr);
+}
+
+// The run's own view of a prediction keeps the D of every fit that counts as
+// not applicable (99.999 or more, not 9.99e+98), which the public result
+// leaves out; the screens' best-method line of an arc without any applicable
+// method names the method of the smallest value stored.
+TEST(Predict, RunKeepsTheRejectedDThatThePublicResultLeavesOut) {
+  const struct {
+    const char* label;
+    ParentOrbit orbit;
+    int year;
+    bool rejects;
+  } cases[] = {
+      {"Perseid parent", perseidParent(), 2026, false},
+      // A tiny orbit well inside the Earth's: method P fits an orbit through
+      // the Earth's position, far from the parent's.
+      {"tiny orbit", ParentOrbit{0.000306403, 0.483678, 16.7156, 111.334, 53.0828, 0.0}, 6179, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Workspace ws;
+    const RunPrediction r = predictRun(c.orbit, c.year, ws);
+    Tables t;
+    runTables(c.orbit, c.year, t);
+    expectMirrorsTables(r.result, t);
+    bool rejected = false;
+    for (const Arc arc : {Arc::PrePerihelion, Arc::PostPerihelion}) {
+      const bool pre = arc == Arc::PrePerihelion;
+      for (int m = 0; m < NMETHODS; ++m) {
+        SCOPED_TRACE(std::string(1, method_letter(all_methods[m])) + (pre ? "-" : "+"));
+        const double D = pre ? t.TDPRE[m] : t.TDPOS[m];
+        const std::optional<double>& kept = r.rejected(arc)[m];
+        ASSERT_EQ(kept.has_value(), D >= 99.999 && D != NOT_APPLICABLE);
+        if (!kept) continue;
+        rejected = true;
+        EXPECT_EQ(bits(*kept), bits(D));
+        EXPECT_FALSE(r.result.arc(arc).methods[m].applicable());
+      }
+    }
+    EXPECT_EQ(rejected, c.rejects);
+    const Prediction p = predict(c.orbit, c.year, ws);
+    expectMirrorsTables(p, t);
+  }
 }
 
 // A near-parabolic orbit with its node near aphelion: RADIANT's first check
