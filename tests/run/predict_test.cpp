@@ -88,6 +88,36 @@ TEST(ParentOrbit, ErrorNamesFieldValueAndRange) {
   EXPECT_THROW(YearContext(-10000), InputError);
 }
 
+// Julian date of a calendar date by Meeus's formula 7.1 (Astronomical
+// Algorithms, ch. 7): January and February count as months 13 and 14 of the
+// year before; JD = INT(365.25 (Y + 4716)) + INT(30.6001 (M + 1)) + D + B -
+// 1524.5 with B = 0 in the Julian calendar and B = 2 - A + INT(A/4), A =
+// INT(Y/100), in the Gregorian; INT the greatest integer, years astronomical
+// (1 BC is year 0, the program's year -1).
+double meeusJulianDate(int year, int M, double D, bool gregorian) {
+  int Y = year < 0 ? year + 1 : year;
+  if (M <= 2) {
+    Y -= 1;
+    M += 12;
+  }
+  const double A = std::floor(Y / 100.0);
+  const double B = gregorian ? 2.0 - A + std::floor(A / 4.0) : 0.0;
+  return std::floor(365.25 * (Y + 4716)) + std::floor(30.6001 * (M + 1)) + D + B - 1524.5;
+}
+
+// The bounds of the perihelion passage as a Julian date are the Julian dates
+// of the first and the last calendar dates accepted, computed independently.
+TEST(ParentOrbit, JulianDateBoundsAreThoseOfTheCalendarDates) {
+  // The formula itself: J2000.0 is JD 2451545.0, 2000 January 1.5.
+  ASSERT_EQ(meeusJulianDate(2000, 1, 1.5, true), 2451545.0);
+  const FieldRange r = field_range(Field::PerihelionJulianDate);
+  EXPECT_EQ(r.lower, meeusJulianDate(-9999, 1, 0.0, false));
+  EXPECT_TRUE(r.lower_included);
+  EXPECT_EQ(r.upper, meeusJulianDate(9999, 12, 32.0, true));
+  EXPECT_FALSE(r.upper_included);
+  EXPECT_EQ(r.upper, meeusJulianDate(10000, 1, 1.0, true));
+}
+
 TEST(ParentOrbit, JulianDateAndCalendarDateGiveTheSameTime) {
   const ParentOrbit a = perseidParent();
   // 1992 December 11.99978 (day 1.0 being the first at 0h) is JD 2448968.49978.
