@@ -23,6 +23,24 @@ namespace {
 
 std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
+// The public classes keep their storage to themselves: no nested storage type
+// or accessor to it is reachable from outside the library, and the outcome of
+// a method holds no value of the run's own bookkeeping.
+template <class T>
+concept ShowsItsStorage = requires { typename T::Impl; } || requires(T& t) { t.impl(); };
+template <class T>
+concept ShowsARejectedD = requires(const T& o) { o.rejected_d; };
+struct WithPublicStorage {
+  struct Impl {};
+  Impl& impl();
+  double rejected_d;
+};
+static_assert(ShowsItsStorage<WithPublicStorage> && ShowsARejectedD<WithPublicStorage>);
+static_assert(!ShowsItsStorage<YearContext>);
+static_assert(!ShowsItsStorage<const YearContext>);
+static_assert(!ShowsItsStorage<Workspace>);
+static_assert(!ShowsARejectedD<MethodOutcome>);
+
 ParentOrbit perseidParent() {
   return ParentOrbit::with_perihelion_date(0.95951616, 0.96322576, 152.98217, 139.38119, 113.45382,
                                            {1992, 12, 11.99978});
