@@ -38,7 +38,9 @@ enum class Field {
   PerihelionYear,        // -9999 <= year <= 9999
   PerihelionMonth,       // 1 <= month <= 12
   PerihelionDay,         // 0 <= day < 32
-  PerihelionJulianDate,  // the Julian dates of the dates above: JD -1930999.5 <= jd < JD 5373484.5
+  // The Julian dates of the dates above, -9999 January 0.0 (Julian calendar)
+  // to 9999 December 32.0 (Gregorian), excluded: JD -1930712.5 <= jd < JD 5373484.5
+  PerihelionJulianDate,
   Year,                  // year of investigation, -9999 <= year <= 9999
 };
 

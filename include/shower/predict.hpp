@@ -86,9 +86,6 @@ struct ConsistencyStop {
 struct MethodOutcome {
   std::optional<ShowerPrediction> prediction;
   std::optional<ConsistencyStop> stop;
-  // A D the method computed that lies at or above 99.999, where a fit counts
-  // as not applicable (no prediction then).
-  std::optional<double> rejected_d;
 
   bool applicable() const { return prediction.has_value(); }
 };
@@ -141,9 +138,13 @@ struct Prediction {
   const ConsistencyStop* first_stop() const;
 };
 
+namespace detail {
+struct Access;  // the library's own way to the storage of the two classes below
+}
+
 // The Earth along the search grids of one year of investigation, evaluated
-// once and then only read: share one between all threads that predict for
-// that year.
+// in full by the constructor and then only read: share one between all
+// threads that predict for that year.
 class YearContext {
  public:
   explicit YearContext(int year);  // throws InputError for a year out of range
@@ -152,16 +153,16 @@ class YearContext {
   YearContext& operator=(const YearContext&) = delete;
   int year() const { return year_; }
 
-  struct Impl;
-  const Impl& impl() const { return *impl_; }
-
  private:
+  friend struct detail::Access;
+  struct Impl;
   int year_;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<const Impl> impl_;
 };
 
 // Working storage of predict() for one thread; reusing it between calls saves
-// its allocation. Never share one between threads.
+// its allocation. Never share one between threads. A workspace moved from
+// gets new storage when it is used again.
 class Workspace {
  public:
   Workspace();
@@ -169,11 +170,9 @@ class Workspace {
   Workspace(Workspace&&) noexcept;
   Workspace& operator=(Workspace&&) noexcept;
 
-  // The storage itself (a workspace moved from gets new storage here).
-  struct Impl;
-  Impl& impl();
-
  private:
+  friend struct detail::Access;
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

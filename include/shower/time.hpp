@@ -30,12 +30,4 @@ double julian_date_from_centuries(double centuries);
 // Julian centuries from J2000.0 of a Julian date: (jd - 2451545.0) / 36525.0.
 double centuries_from_julian_date(double jd);
 
-// The year of investigation as the time scale sees it: from 1 January 0h of
-// the year to 1 January 0h of the next year [Julian centuries from J2000.0].
-struct YearSpan {
-  double begin = 0.0;
-  double end = 0.0;
-};
-YearSpan year_span(int year);
-
 }  // namespace shower

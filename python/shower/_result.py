@@ -51,7 +51,6 @@ def _outcome_dict(outcome):
         "applicable": outcome.applicable,
         "prediction": None if outcome.prediction is None else _shower_dict(outcome.prediction),
         "stop": None if stop is None else {"message": stop.message, "value": stop.value},
-        "rejected_d": outcome.rejected_d,
     }
 
 

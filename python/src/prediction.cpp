@@ -115,9 +115,6 @@ void bind_prediction(py::module_& m) {
                     "the method's ShowerPrediction, None when it made none")
       .def_readonly("stop", &MethodOutcome::stop,
                     "the ConsistencyStop that stopped the method, else None")
-      .def_readonly("rejected_d", &MethodOutcome::rejected_d,
-                    "a D of 99.999 or more that the method computed and that makes it not "
-                    "applicable, else None")
       .def_property_readonly("applicable", &MethodOutcome::applicable,
                              "True when the method made a prediction")
       .def_property_readonly(

@@ -63,7 +63,7 @@ void boxEarthGrid(EarthGrid& G) {
 
 // The time grid of a pass from the grids of the year kept for the whole run,
 // which hold the very values EARTHORB gives at the very times of the grid.
-void copyEarthGrid(const EarthYear::Sample* samples, int n, EarthGrid& G) {
+void copyEarthGrid(const EarthSample* samples, int n, EarthGrid& G) {
   G.n = n < EARTH_GRID_MAX ? n : EARTH_GRID_MAX;
   for (int k = 0; k < G.n; ++k) {
     G.T[k] = samples[k].T;
@@ -317,8 +317,8 @@ void searchPass(const Conic& C, double DEG, double Vstart, double dV, int nV, co
 //     the results are bit for bit those of evaluating EARTHORB and the
 //     distance at every point of both grids.
 void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Approach& APPPRE,
-              EarthYear* year) {
-  const bool cached = year != nullptr && year->covers(TBEG, TEND);
+              const EarthGrids& year) {
+  const bool cached = year.covers(TBEG, TEND);
   const double PI = pi();
   const double DEG = degree();
   const double k = GAUSS_K;
@@ -367,9 +367,9 @@ void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Appro
       // refinement the fine grid around the coarse point of T*: both are
       // kept for the run (and may be shared by many runs).
       int n = 0;
-      const EarthYear::Sample* samples = nullptr;
-      if (cached && pass == 0) samples = year->coarse(n);
-      if (cached && pass == 1 && KSTAR >= 0) samples = year->fine(KSTAR, n);
+      const EarthSample* samples = nullptr;
+      if (cached && pass == 0) samples = year.coarse(n);
+      if (cached && pass == 1 && KSTAR >= 0) samples = year.fine(KSTAR, n);
       if (samples != nullptr) {
         copyEarthGrid(samples, n, G);
       } else {

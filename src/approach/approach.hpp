@@ -3,19 +3,18 @@
 // conic.
 #pragma once
 
+#include "orbit/earthyear.hpp"
 #include "records.hpp"
 
 namespace shower {
-
-class EarthYear;
 
 // Nearest approach of the post-perihelion arc (APPPOS) and of the
 // pre-perihelion arc (APPPRE) of the orbit EB to the Earth's orbit during the
 // year TBEG..TEND [Julian centuries from J2000.0].
 // year: the Earth along the grids of this year, kept for the whole run or
-// shared by many (or null); the results are the same to the last bit.
+// shared by many (or none); the results are the same to the last bit.
 void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Approach& APPPRE,
-              EarthYear* year = nullptr);
+              const EarthGrids& year = EarthGrids());
 
 // Time T [days from perihelion] at which the conic (Q [AU], E) reaches the true
 // anomaly V [radians]; V is a scratch argument that the routine may change.

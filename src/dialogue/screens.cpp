@@ -59,11 +59,12 @@ void approachLine(Console& con, bool pre, const std::optional<ArcApproach>& a) {
 }
 
 // The best-method line of an arc: the letter and D that the run chose, also
-// for an arc to which no method applies (its D then shows as asterisks).
-void bestLine(Console& con, const char* text, const ArcPrediction& arc) {
+// for an arc to which no method applies (its D then shows as asterisks, and
+// the letter is that of the smallest value stored, a rejected D included).
+void bestLine(Console& con, const char* text, const ArcPrediction& arc, const RejectedD& rejected) {
   int IB = 1;
   double DB = 0.0;
-  bestOfArc(arc, IB, DB);
+  bestOfArc(arc, rejected, IB, DB);
   con.write({text, A(METHOD[IB - 1]), "     (D =", F(6, 3, DB), ")"});
 }
 
@@ -103,7 +104,8 @@ Choice menu(Console& con, WriteMenu writeMenu, std::initializer_list<Choice> off
 
 }  // namespace
 
-void GEOSCREEN(Console& con, const Prediction& p) {
+void GEOSCREEN(Console& con, const RunPrediction& run) {
+  const Prediction& p = run.result;
   con.write({slash, slash, slash, " "});
   con.write({"              EQUINOX: 2000.0;       DATA FOR YEAR:", I(5, p.year)});
   con.write({" --------------------------------------------------------------------"});
@@ -112,9 +114,11 @@ void GEOSCREEN(Console& con, const Prediction& p) {
   for (int m = 0; m < NMETHODS; ++m) geoRow(con, m, false, p.post_perihelion.methods[m]);
   con.write({" --------------------------------------------------------------------"});
   con.write({" FIRST/SECOND (-/+) SET OF DATA CONCERNS THE PRE-/POST-PERIHELION ARC"});
-  bestLine(con, " THE BEST METHOD - PRE-PERIHELION ARC:  ", p.pre_perihelion);
-  bestLine(con, "                 - POST-PERIHELION ARC: ", p.post_perihelion);
+  bestLine(con, " THE BEST METHOD - PRE-PERIHELION ARC:  ", p.pre_perihelion, run.rejectedPre);
+  bestLine(con, "                 - POST-PERIHELION ARC: ", p.post_perihelion, run.rejectedPost);
 }
+
+void GEOSCREEN(Console& con, const Prediction& p) { GEOSCREEN(con, RunPrediction{p, {}, {}}); }
 
 void ORBSCREEN(Console& con, const Prediction& p) {
   con.write({slash, slash, slash, " "});
@@ -155,14 +159,15 @@ void NOMETHODSCREEN(Console& con) {
   con.write({slash, slash, " NO METHOD IS APPLICABLE FOR THIS TYPE OF PARENT BODY ORBIT.", slash});
 }
 
-Reentry SCREENS(Console& con, const Prediction& p) {
+Reentry SCREENS(Console& con, const RunPrediction& run) {
   using C = Choice;
+  const Prediction& p = run.result;
   C screen = p.no_method_applies() ? C::Other : C::Geo;  // Other stands for the no-method screen
   for (;;) {
     C c;
     switch (screen) {
       case C::Geo:
-        GEOSCREEN(con, p);
+        GEOSCREEN(con, run);
         c = menu(
             con,
             [&] {

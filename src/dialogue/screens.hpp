@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dialogue/console.hpp"
+#include "run/prediction.hpp"
 #include "shower/predict.hpp"
 
 namespace shower {
@@ -11,7 +12,14 @@ namespace shower {
 // Where the menus lead back into the dialogue.
 enum class Reentry { AllData, YearOnly };
 
-// The screens are written from the typed prediction alone.
+// The screens are written from the typed prediction; the geocentric screen's
+// best-method lines also read the D of the fits that count as not applicable
+// (they name the method of the smallest value stored when no method applies
+// to an arc).
+void GEOSCREEN(Console& con, const RunPrediction& p);
+// The same for a prediction known by its public result alone (read back from
+// records, say): a best-method line of an arc to which no method applies then
+// names method Q.
 void GEOSCREEN(Console& con, const Prediction& p);
 void ORBSCREEN(Console& con, const Prediction& p);
 void LEGENDSCREEN(Console& con);
@@ -20,6 +28,6 @@ void NOMETHODSCREEN(Console& con);
 // Shows the screen that follows a computation run (geocentric, or no-method
 // when no method applies) and runs the menus until the user asks for new data
 // (AllData), another year (YearOnly) or quits (Console::stop).
-Reentry SCREENS(Console& con, const Prediction& p);
+Reentry SCREENS(Console& con, const RunPrediction& p);
 
 }  // namespace shower

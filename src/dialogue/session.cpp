@@ -5,6 +5,7 @@
 
 #include "dialogue/dialogue.hpp"
 #include "dialogue/screens.hpp"
+#include "run/prediction.hpp"
 #include "shower/predict.hpp"
 
 namespace shower {
@@ -31,8 +32,8 @@ void SESSION(Console& con) {
     }
     const ParentOrbit orbit{in.EB[orb::Q],    in.EB[orb::E],    in.EB[orb::PERI],
                             in.EB[orb::NODE], in.EB[orb::INCL], in.EB[orb::TPERI]};
-    const Prediction p = predict(orbit, in.YINV, workspace);
-    if (const ConsistencyStop* failure = p.first_stop()) {
+    const RunPrediction run = predictRun(orbit, in.YINV, workspace);
+    if (const ConsistencyStop* failure = run.result.first_stop()) {
       con.write({slash, "  " + failure->message});
       if (failure->value) con.writeList(*failure->value);
       try {
@@ -43,7 +44,7 @@ void SESSION(Console& con) {
         throw stopped;
       }
     }
-    entry = SCREENS(con, p);
+    entry = SCREENS(con, run);
     fromMenu = true;
   }
 }

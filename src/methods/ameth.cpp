@@ -20,7 +20,7 @@ constexpr int MAXSEARCH = 1000;
 // perihelion direction. Returns with D = NOT_APPLICABLE when the arc is
 // abandoned.
 void aArc(bool post, double TBEG, double TEND, const Orbit& EB, double Px, double Py, double Pz,
-          double& r, double& c, Geo& GEO, Orbit& ORB, double& D, EarthYear* year) {
+          double& r, double& c, Geo& GEO, Orbit& ORB, double& D, const EarthGrids& year) {
   const double PI = pi();
   const double DEG = degree();
   const double TWOPI = 2.0 * PI;
@@ -203,7 +203,7 @@ void aArc(bool post, double TBEG, double TEND, const Orbit& EB, double Px, doubl
 //     than 1e-12, sin^2 + cos^2 of omega' or of the fitted node differing
 //     from 1 by more than 1e-12.
 void AMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
-           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year) {
+           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, const EarthGrids& year) {
   const double DEG = degree();
   const double q = EB[orb::Q];
   const double e = EB[orb::E];

@@ -26,7 +26,7 @@ inline void bTrial(double ep, double c, double R, double q, double e, double& be
 
 // One arc of method B.
 void bArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit& ORB, double& D,
-          EarthYear* year) {
+          const EarthGrids& year) {
   const double RAD = degree();
   double VN;
   EarthAtMax EM;
@@ -92,7 +92,7 @@ void bArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
 //     degrees on a parabola or hyperbola; GEO and ORB(1..2) of that arc are
 //     then untouched. ORB(6) is never written.
 void BMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
-           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year) {
+           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, const EarthGrids& year) {
   for (int k = orb::PERI; k <= orb::INCL; ++k) ORBPOS[k] = EB[k];
   for (int k = orb::PERI; k <= orb::INCL; ++k) ORBPRE[k] = EB[k];
   DPOS = NOT_APPLICABLE;

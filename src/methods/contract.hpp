@@ -4,11 +4,10 @@
 // for a reachable Earth distance and the true anomaly from its cosine.
 #pragma once
 
+#include "orbit/earthyear.hpp"
 #include "records.hpp"
 
 namespace shower {
-
-class EarthYear;
 
 // The Earth's state at the predicted maximum, as recorded by the node-passage
 // search: EARTH = a [AU], e, argument of perihelion (brought to 0 or more),
@@ -38,10 +37,10 @@ bool nodeAtInfinity(const Orbit& EB, bool post, double VN);
 // [degrees] and GEO(6) to that time, and EM to the Earth's state then.
 // resetBeforeFine: the best difference starts again at 4pi before the fine
 // pass (method A); the other methods carry it over. year: the Earth along
-// this year's grids, kept for the whole computation run (or null); the
+// this year's grids, kept for the run or shared by many (or none); the
 // results do not depend on it.
 void nodePassage(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, Geo& GEO,
-                 EarthAtMax& EM, EarthYear* year = nullptr);
+                 EarthAtMax& EM, const EarthGrids& year = EarthGrids());
 
 // How methods Q, B and W begin an arc: the node of the arc (nodeOfArc), for
 // Q and B the node at infinity (atInfinityTest), and the node-passage search
@@ -49,7 +48,7 @@ void nodePassage(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, 
 // the node is at infinity, and then does nothing else; otherwise VN, the
 // node's true anomaly on the parent orbit [degrees], GEO(1), GEO(6) and EM.
 bool beginArc(double TBEG, double TEND, const Orbit& EB, bool post, bool atInfinityTest, Geo& GEO,
-              EarthAtMax& EM, double& VN, EarthYear* year);
+              EarthAtMax& EM, double& VN, const EarthGrids& year);
 
 // Turns the Earth's heliocentric longitude in GEO(1) [degrees] into the solar
 // longitude: GEO(1) - 180, plus 360 if negative.
@@ -61,7 +60,7 @@ void toSolarLongitude(Geo& GEO);
 // parent's conic (q [AU], e) reaches r, are formed. Returns true at the first T
 // with |c| <= 1, with that r and c; false when no T qualifies.
 bool firstScan(double TBEG, double TEND, double q, double e, double& r, double& c,
-               EarthYear* year = nullptr);
+               const EarthGrids& year = EarthGrids());
 
 // True anomaly v [radians, 0..pi] from its cosine c (methods A and H): pi/2
 // when |c| < 1e-9; false (arc abandoned) when |c| > 1.000000001; otherwise c

@@ -24,17 +24,17 @@ namespace shower {
 //  2. With year, the Earth's distances come from the grid kept there (the
 //     same values); methods A and H then share one scan.
 bool firstScan(double TBEG, double TEND, double q, double e, double& r, double& c,
-               EarthYear* year) {
+               const EarthGrids& year) {
   const double S0 = (TEND - TBEG) / 365.25;
   const double step = S0 / 2.0;
   const int n = gridCount(TBEG, TEND, step);
-  const bool cached = year != nullptr && year->covers(TBEG, TEND) && year->scanCount() == n;
+  const bool cached = year.covers(TBEG, TEND) && year.scanCount() == n;
   double X, Y, Z;
   Elem ELEM;
   double T = TBEG;
   for (int k = 0; k < n; ++k) {
     if (cached) {
-      r = year->scanDistance(k);
+      r = year.scanDistance(k);
     } else {
       EARTHORB(T, X, Y, Z, ELEM);
       r = ellipseRadius(ELEM[elem::A], ELEM[elem::E], ELEM[elem::V]);

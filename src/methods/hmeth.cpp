@@ -19,7 +19,7 @@ constexpr int MAXSEARCH = 1000;
 // those to start from, on return those the arc ended with. Returns false when
 // the arc cannot be completed (the caller then gives up both arcs).
 bool hArc(bool post, double TBEG, double TEND, const Orbit& EB, double& r, double& c, Geo& GEO,
-          Orbit& ORB, double& D, EarthYear* year) {
+          Orbit& ORB, double& D, const EarthGrids& year) {
   const double PI = pi();
   const double DEG = degree();
   const double TWOPI = 2.0 * PI;
@@ -133,7 +133,7 @@ bool hArc(bool post, double TBEG, double TEND, const Orbit& EB, double& r, doubl
 //  5. Consistency test (ConsistencyFailure): |cos(delta) sin(i)| above
 //     1 + 1e-10.
 void HMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
-           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year) {
+           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, const EarthGrids& year) {
   const double q = EB[orb::Q];
   const double e = EB[orb::E];
 

@@ -5,32 +5,32 @@
 // cannot be predicted gets D = NOT_APPLICABLE.
 //
 // year: the Earth along the grids of the year TBEG..TEND, kept by the caller
-// for the whole computation run so that the methods share those evaluations;
-// without it (or with null) each method evaluates the Earth itself. The
-// results are the same to the last bit either way.
+// for the whole computation run (or shared read-only by many runs) so that
+// the methods share those evaluations; without it (or with EarthGrids()) each
+// method evaluates the Earth itself. The results are the same to the last bit
+// either way.
 #pragma once
 
+#include "orbit/earthyear.hpp"
 #include "records.hpp"
 
 namespace shower {
 
-class EarthYear;
-
 void QMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
-           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year);
+           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, const EarthGrids& year);
 void BMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
-           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year);
+           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, const EarthGrids& year);
 void WMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
-           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year);
+           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, const EarthGrids& year);
 void AMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
-           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year);
+           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, const EarthGrids& year);
 void HMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
-           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year);
+           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, const EarthGrids& year);
 // The same, each method evaluating the Earth itself.
 #define SHOWER_METHOD_WITHOUT_YEAR(NAME)                                                      \
   inline void NAME(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS,     \
                    double& DPOS, Geo& GEOPRE, Orbit& ORBPRE, double& DPRE) {                  \
-    NAME(TBEG, TEND, EB, GEOPOS, ORBPOS, DPOS, GEOPRE, ORBPRE, DPRE, nullptr);                \
+    NAME(TBEG, TEND, EB, GEOPOS, ORBPOS, DPOS, GEOPRE, ORBPRE, DPRE, EarthGrids());             \
   }
 SHOWER_METHOD_WITHOUT_YEAR(QMETH)
 SHOWER_METHOD_WITHOUT_YEAR(BMETH)

@@ -56,7 +56,7 @@ bool nodeAtInfinity(const Orbit& EB, bool post, double VN) {
 //           GEO, EM          as nodePassage returns them
 //           false for a node at infinity: nothing is searched or written.
 bool beginArc(double TBEG, double TEND, const Orbit& EB, bool post, bool atInfinityTest, Geo& GEO,
-              EarthAtMax& EM, double& VN, EarthYear* year) {
+              EarthAtMax& EM, double& VN, const EarthGrids& year) {
   const double RAD = degree();
   double LAMBDA;
   nodeOfArc(EB[orb::PERI], EB[orb::NODE], post, LAMBDA, VN);

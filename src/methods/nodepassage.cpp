@@ -15,7 +15,7 @@ namespace shower {
 //                       year [Julian centuries from J2000.0]
 //           LAMBDA      ecliptic longitude of the node [radians, 0..2pi)
 //           resetBeforeFine  start the fine pass with a fresh best difference
-//           year        the Earth along this year's grids, or null
+//           year        the Earth along this year's grids, or none
 // Returned: GEO(1)      Earth's heliocentric longitude at that moment [degrees]
 //           GEO(6)      the moment [Julian centuries from J2000.0]
 //           EM          Earth's orbit, true anomaly and distance then
@@ -35,19 +35,19 @@ namespace shower {
 //  6. When no evaluation is recorded (a longitude that is not a number), GEO
 //     and EM keep what they held and R is the semi-major axis held in EM.
 void nodePassage(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, Geo& GEO,
-                 EarthAtMax& EM, EarthYear* year) {
+                 EarthAtMax& EM, const EarthGrids& year) {
   const double PI = pi();
   const double S0 = (TEND - TBEG) / 365.25;
-  const bool cached = year != nullptr && year->covers(TBEG, TEND);
+  const bool cached = year.covers(TBEG, TEND);
 
   double best = 4.0 * PI;
-  EarthYear::Sample kept{};
+  EarthSample kept{};
   bool recorded = false;
   int bestCoarse = -1;  // index of the recorded point within the coarse grid
 
   // One evaluation: keep its time and longitude when it is at least as near
   // as the best.
-  auto consider = [&](const EarthYear::Sample& s) {
+  auto consider = [&](const EarthSample& s) {
     const double d = std::fabs(s.lambda - LAMBDA);
     if (d <= best) {
       kept = s;
@@ -59,7 +59,7 @@ void nodePassage(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, 
     }
     return false;
   };
-  auto pass = [&](const EarthYear::Sample* grid, int n, double start, double end, double step,
+  auto pass = [&](const EarthSample* grid, int n, double start, double end, double step,
                   bool coarse) {
     if (grid != nullptr) {
       for (int k = 0; k < n; ++k) {
@@ -68,24 +68,24 @@ void nodePassage(double TBEG, double TEND, double LAMBDA, bool resetBeforeFine, 
       return;
     }
     const int count = gridCount(start, end, step);
-    EarthYear::Sample s;
+    EarthSample s;
     double T = start;
     for (int k = 0; k < count; ++k) {
-      EarthYear::sample(T, s);
+      EarthYearCache::sample(T, s);
       if (consider(s) && coarse) bestCoarse = k;
       T = T + step;
     }
   };
 
   int n = 0;
-  const EarthYear::Sample* grid = cached ? year->coarse(n) : nullptr;
+  const EarthSample* grid = cached ? year.coarse(n) : nullptr;
   double step = S0;
   pass(grid, n, TBEG, TEND, step, true);
   if (step >= S0 / 2.0) {
     const double start = GEO[geo::TMAX] - step;
     const double end = GEO[geo::TMAX] + step;
     grid = nullptr;
-    if (cached && bestCoarse >= 0 && recorded) grid = year->fine(bestCoarse, n);
+    if (cached && bestCoarse >= 0 && recorded) grid = year.fine(bestCoarse, n);
     step = 0.01 * step;
     if (resetBeforeFine) best = 4.0 * PI;
     pass(grid, n, start, end, step, false);

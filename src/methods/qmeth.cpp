@@ -12,7 +12,7 @@ namespace {
 // One arc of method Q: the perihelion distance that puts the arc's node at
 // the Earth's distance when the Earth passes the node's longitude.
 void qArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit& ORB, double& D,
-          EarthYear* year) {
+          const EarthGrids& year) {
   const double RAD = degree();
   double VN;
   EarthAtMax EM;
@@ -55,7 +55,7 @@ void qArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
 //     exactly 0 is accepted.
 //  4. ORB(6) is never written.
 void QMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
-           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year) {
+           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, const EarthGrids& year) {
   for (int k = orb::E; k <= orb::INCL; ++k) ORBPOS[k] = EB[k];
   for (int k = orb::E; k <= orb::INCL; ++k) ORBPRE[k] = EB[k];
   DPOS = NOT_APPLICABLE;

@@ -12,7 +12,7 @@ namespace {
 // One arc of method W: the argument of perihelion that turns the orbit in its
 // plane until the arc's node lies at the Earth's distance.
 void wArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit& ORB, double& D,
-          EarthYear* year) {
+          const EarthGrids& year) {
   const double PI = pi();
   const double q = EB[orb::Q];
   const double e = EB[orb::E];
@@ -88,7 +88,7 @@ void wArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
 //  4. D comes from DCRIT: 2e |sin((omega - omega')/2)|. ORB(6) is never
 //     written.
 void WMETH(double TBEG, double TEND, const Orbit& EB, Geo& GEOPOS, Orbit& ORBPOS, double& DPOS,
-           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, EarthYear* year) {
+           Geo& GEOPRE, Orbit& ORBPRE, double& DPRE, const EarthGrids& year) {
   for (int k = orb::Q; k <= orb::INCL; ++k) ORBPOS[k] = EB[k];
   for (int k = orb::Q; k <= orb::INCL; ++k) ORBPRE[k] = EB[k];
 

@@ -10,14 +10,14 @@
 namespace shower {
 
 // One evaluation at time T: the Earth's position and heliocentric longitude.
-void EarthYear::sample(double T, Sample& s) {
+void EarthYearCache::sample(double T, Sample& s) {
   Elem ELEM;
   EARTHORB(T, s.X, s.Y, s.Z, ELEM);
   s.T = T;
   s.lambda = earthLongitude(ELEM);
 }
 
-void EarthYear::reset(double TBEG, double TEND) {
+void EarthYearCache::reset(double TBEG, double TEND) {
   valid_ = true;
   TBEG_ = TBEG;
   TEND_ = TEND;
@@ -30,7 +30,6 @@ void EarthYear::reset(double TBEG, double TEND) {
       T = T + S0_;
     }
   }
-  complete_ = false;
   fineCount_.fill(-1);
   nScan_ = gridCount(TBEG, TEND, S0_ / 2.0);
   if (nScan_ > SCAN_MAX) nScan_ = 0;
@@ -38,20 +37,13 @@ void EarthYear::reset(double TBEG, double TEND) {
   scanT_ = TBEG;
 }
 
-void EarthYear::evaluateAll() {
-  int n = 0;
-  for (int k = 0; k < nCoarse_ && nCoarse_ <= COARSE_MAX; ++k) fine(k, n);
-  if (nScan_ > 0) scanDistance(nScan_ - 1);
-  complete_ = true;
-}
-
-const EarthYear::Sample* EarthYear::coarse(int& n) const {
+const EarthYearCache::Sample* EarthYearCache::coarse(int& n) const {
   if (nCoarse_ > COARSE_MAX) return nullptr;
   n = nCoarse_;
   return coarse_.data();
 }
 
-const EarthYear::Sample* EarthYear::fine(int k, int& n) {
+const EarthYearCache::Sample* EarthYearCache::fine(int k, int& n) {
   if (k < 0 || k >= nCoarse_ || nCoarse_ > COARSE_MAX) return nullptr;
   Sample* const grid = fine_.get() + static_cast<std::size_t>(k) * FINE_MAX;
   if (fineCount_[k] < 0) {
@@ -71,7 +63,13 @@ const EarthYear::Sample* EarthYear::fine(int k, int& n) {
   return grid;
 }
 
-double EarthYear::scanDistance(int k) {
+const EarthYearCache::Sample* EarthYearCache::evaluatedFine(int k, int& n) const {
+  if (k < 0 || k >= nCoarse_ || nCoarse_ > COARSE_MAX || fineCount_[k] < 0) return nullptr;
+  n = fineCount_[k];
+  return fine_.get() + static_cast<std::size_t>(k) * FINE_MAX;
+}
+
+double EarthYearCache::scanDistance(int k) {
   const double step = S0_ / 2.0;
   while (scanDone_ <= k) {
     double X, Y, Z;
@@ -83,5 +81,25 @@ double EarthYear::scanDistance(int k) {
   }
   return scanR_[k];
 }
+
+namespace {
+
+// Every grid of the year, evaluated by the cache's own rules: the fine grid of
+// each coarse point and the first scan to its end.
+EarthYearCache evaluatedYear(double TBEG, double TEND) {
+  EarthYearCache all;
+  all.reset(TBEG, TEND);
+  int nCoarse = 0;
+  if (all.coarse(nCoarse) != nullptr) {
+    int n = 0;
+    for (int k = 0; k < nCoarse; ++k) all.fine(k, n);
+  }
+  if (all.scanCount() > 0) all.scanDistance(all.scanCount() - 1);
+  return all;
+}
+
+}  // namespace
+
+EarthYear::EarthYear(double TBEG, double TEND) : grids_(evaluatedYear(TBEG, TEND)) {}
 
 }  // namespace shower

@@ -1,14 +1,25 @@
-// The Earth along the time grids of one year of investigation, computed once
-// per computation run and reused by every node-passage search and first scan
-// of the methods and by the coarse pass and first refinement of the approach
-// search. Evaluated in full (evaluateAll), it is only read from then on and
-// may be shared by the runs of many orbits on many threads.
+// The Earth along the time grids of one year of investigation, reused by every
+// node-passage search and first scan of the methods and by the coarse pass and
+// first refinement of the approach search.
 //
 // EARTHORB is a pure function of time, and every search of a run walks the
 // same coarse grid (TBEG, TBEG + S0, ... by repeated addition), while its fine
 // pass walks a grid fixed by the coarse best point alone. Keeping those
 // evaluations gives every search exactly the values it would compute itself,
 // bit for bit, at a fraction of the cost.
+//
+// Two paths lead the searches to these grids, and the types keep them apart:
+//  - EarthYearCache, the run's own working storage (one per Workspace, so one
+//    per thread): the coarse grid is evaluated when a year begins, each fine
+//    grid and the first scan the first time a search asks for them. Only the
+//    thread that owns it ever touches it.
+//  - EarthYear, a complete year shared read-only by the runs of many orbits on
+//    many threads (a YearContext): every grid is evaluated in its constructor,
+//    and it offers nothing but const accessors over const storage, so no
+//    search can write to it; the compiler refuses any attempt.
+// The searches receive an EarthGrids, which refers to one of the two (or to
+// neither: each search then evaluates the Earth itself). The results are the
+// same to the last bit on every path.
 #pragma once
 
 #include <array>
@@ -17,17 +28,21 @@
 
 namespace shower {
 
-class EarthYear {
+// One evaluation: the time T [Julian centuries from J2000.0], the Earth's
+// heliocentric longitude then (true anomaly plus longitude of perihelion,
+// less 2pi once when 2pi or more) [radians], which the node-passage searches
+// compare, and the Earth's heliocentric ecliptic position X, Y, Z [AU], which
+// the approach search measures its distances from.
+struct EarthSample {
+  double T, lambda;
+  double X, Y, Z;
+};
+
+// The grids of one year, evaluated as the searches first ask for them: the
+// working storage of one run, never shared between threads.
+class EarthYearCache {
  public:
-  // One evaluation: the time, the Earth's heliocentric longitude then (true
-  // anomaly plus longitude of perihelion, less 2pi once when 2pi or more)
-  // [radians], which the node-passage searches compare, and the Earth's
-  // heliocentric ecliptic position X, Y, Z [AU], which the approach search
-  // measures its distances from.
-  struct Sample {
-    double T, lambda;
-    double X, Y, Z;
-  };
+  using Sample = EarthSample;
 
   static constexpr int COARSE_MAX = 400;  // the coarse grid has 366 values
   static constexpr int FINE_MAX = 256;    // a fine grid has about 201
@@ -35,15 +50,11 @@ class EarthYear {
 
   // The storage for every fine grid of a year is set aside once, here; its
   // pages are touched only as grids are evaluated.
-  EarthYear() : fine_(new Sample[static_cast<std::size_t>(COARSE_MAX) * FINE_MAX]) {}
+  EarthYearCache() : fine_(new Sample[static_cast<std::size_t>(COARSE_MAX) * FINE_MAX]) {}
 
-  // Starts a new year: the coarse grid is evaluated at once, the rest on demand.
+  // Starts a new year TBEG..TEND [Julian centuries from J2000.0]: the coarse
+  // grid is evaluated at once, the rest on demand.
   void reset(double TBEG, double TEND);
-  // Evaluates every grid of the year at once (the fine grid of every coarse
-  // point and the whole first scan). From then on nothing is ever written:
-  // a complete year may be read by any number of threads at once.
-  void evaluateAll();
-  bool complete() const { return complete_; }
   bool covers(double TBEG, double TEND) const {
     return valid_ && TBEG == TBEG_ && TEND == TEND_;
   }
@@ -53,20 +64,27 @@ class EarthYear {
   const Sample* coarse(int& n) const;
 
   // The fine grid around coarse point k: start T_k - S0, end T_k + S0, step
-  // 0.01*S0. Null when it does not fit.
+  // 0.01*S0, evaluated on the first call. Null when it does not fit.
   const Sample* fine(int k, int& n);
 
   // The Earth's heliocentric distance [AU] at point k of the first scan
-  // (start TBEG, step S0/2); k < scanCount().
+  // (start TBEG, step S0/2), evaluated up to k on the first call;
+  // k < scanCount().
   double scanDistance(int k);
   int scanCount() const { return nScan_; }
 
-  // One evaluation at time T, as a search without this cache makes it.
+  // What is evaluated already, only read: the fine grid around coarse point
+  // k (null while it is not), and how many points of the first scan are
+  // (their distances are scanDistance's).
+  const Sample* evaluatedFine(int k, int& n) const;
+  int evaluatedScanCount() const { return scanDone_; }
+  double evaluatedScanDistance(int k) const { return scanR_[k]; }
+
+  // One evaluation at time T, as a search without the grids makes it.
   static void sample(double T, Sample& s);
 
  private:
   bool valid_ = false;
-  bool complete_ = false;
   double TBEG_ = 0.0, TEND_ = 0.0, S0_ = 0.0;
   int nCoarse_ = 0;
   std::array<Sample, COARSE_MAX> coarse_{};
@@ -80,6 +98,65 @@ class EarthYear {
   int scanDone_ = 0;  // how many of them are evaluated
   double scanT_ = 0.0;
   std::array<double, SCAN_MAX> scanR_{};
+};
+
+// A complete year: every grid of the year evaluated once, in the constructor,
+// and only read from then on, by any number of threads at once. Its storage
+// is a const member and every accessor is const: nothing can fill or change
+// it after construction.
+class EarthYear {
+ public:
+  using Sample = EarthSample;
+  static constexpr int COARSE_MAX = EarthYearCache::COARSE_MAX;
+  static constexpr int FINE_MAX = EarthYearCache::FINE_MAX;
+  static constexpr int SCAN_MAX = EarthYearCache::SCAN_MAX;
+
+  // Evaluates the coarse grid, the fine grid of every coarse point and the
+  // whole first scan of the year TBEG..TEND [Julian centuries from J2000.0].
+  EarthYear(double TBEG, double TEND);
+
+  bool covers(double TBEG, double TEND) const { return grids_.covers(TBEG, TEND); }
+  // As EarthYearCache's, only read. A grid that did not fit its table is
+  // null here too.
+  const Sample* coarse(int& n) const { return grids_.coarse(n); }
+  const Sample* fine(int k, int& n) const { return grids_.evaluatedFine(k, n); }
+  int scanCount() const { return grids_.evaluatedScanCount(); }
+  double scanDistance(int k) const { return grids_.evaluatedScanDistance(k); }
+
+ private:
+  const EarthYearCache grids_;
+};
+
+// The grids a search reads the Earth from: a complete year shared read-only,
+// the run's own cache, or none. Copied freely; refers to what it was made
+// from, which must outlive it.
+class EarthGrids {
+ public:
+  using Sample = EarthSample;
+
+  // None: each search evaluates the Earth itself.
+  EarthGrids() = default;
+  explicit EarthGrids(const EarthYear& shared) : shared_(&shared) {}
+  explicit EarthGrids(EarthYearCache& own) : own_(&own) {}
+  EarthGrids(const EarthYear&&) = delete;
+
+  bool covers(double TBEG, double TEND) const {
+    return shared_ != nullptr ? shared_->covers(TBEG, TEND)
+                              : own_ != nullptr && own_->covers(TBEG, TEND);
+  }
+  // The accessors of EarthYear and EarthYearCache; only where covers() holds.
+  const Sample* coarse(int& n) const { return shared_ != nullptr ? shared_->coarse(n) : own_->coarse(n); }
+  const Sample* fine(int k, int& n) const {
+    return shared_ != nullptr ? shared_->fine(k, n) : own_->fine(k, n);
+  }
+  int scanCount() const { return shared_ != nullptr ? shared_->scanCount() : own_->scanCount(); }
+  double scanDistance(int k) const {
+    return shared_ != nullptr ? shared_->scanDistance(k) : own_->scanDistance(k);
+  }
+
+ private:
+  const EarthYear* shared_ = nullptr;
+  EarthYearCache* own_ = nullptr;
 };
 
 }  // namespace shower

@@ -9,7 +9,8 @@ namespace shower {
 //
 // Given:    TBEG, TEND  the year of investigation [Julian centuries from J2000.0]
 //           EB          the parent orbit
-//           shared      the Earth along this year's grids, complete, or null
+//           shared      the Earth along this year's grids, complete and
+//                       shared read-only with other threads, or null
 // Returned: t           approach records, per-method tables, best methods,
 //                       the consistency stops
 // Notes:
@@ -18,22 +19,23 @@ namespace shower {
 //     arc that is not applicable included.
 //  2. Method P takes the approach records in place of the year bounds.
 //  3. The Earth's positions along the year's search grids are evaluated once
-//     and shared by the methods' searches (the results are the same).
+//     and shared by the methods' searches (the results are the same). They
+//     come either from the shared complete year, which the searches can only
+//     read (EarthYear has nothing but const accessors over const storage),
+//     or from the run's own cache t.YEAR, which only this thread touches and
+//     which the searches fill as they first need a grid.
 //  4. A failed consistency test ends only the method in which it happens:
 //     both of its arcs count as not applicable, the failure is kept in STOP,
 //     and the following methods run as usual, on what the failed method left
 //     in the shared outputs. The dialogue shows the first failure and stops,
 //     exactly as when the first failure ended the run.
 void COMPUTE(double TBEG, double TEND, const Orbit& EB, Tables& t, const EarthYear* shared) {
-  EarthYear* Y = nullptr;
-  if (shared != nullptr && shared->complete() && shared->covers(TBEG, TEND)) {
-    // A complete year has every grid evaluated and is never written again:
-    // the searches, which take their grids through a mutable pointer for the
-    // lazy case, only read it. A year that is not complete is not shared.
-    Y = const_cast<EarthYear*>(shared);
+  EarthGrids Y;
+  if (shared != nullptr && shared->covers(TBEG, TEND)) {
+    Y = EarthGrids(*shared);
   } else {
     t.YEAR.reset(TBEG, TEND);
-    Y = &t.YEAR;
+    Y = EarthGrids(t.YEAR);
   }
   APPROACH(TBEG, TEND, EB, t.APPPOS, t.APPPRE, Y);
   for (int m = 0; m < NMETHODS; ++m) {

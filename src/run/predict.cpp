@@ -11,30 +11,43 @@
 
 namespace shower {
 
+// The tables of the runs of one thread, with the Earth's grids that a run
+// fills for itself when no complete year is shared with it.
 struct Workspace::Impl {
   Tables t;
 };
 
+// The Earth along every grid of the year, evaluated once by the constructor;
+// held const, so that every thread that predicts with the context only reads.
 struct YearContext::Impl {
-  double TBEG = 0.0, TEND = 0.0;
   EarthYear year;
 };
+
+namespace detail {
+
+// The storage behind the public classes, for the library alone.
+struct Access {
+  // The workspace's tables (a workspace moved from gets new storage here).
+  static Tables& tables(Workspace& w) {
+    if (!w.impl_) w.impl_ = std::make_unique<Workspace::Impl>();
+    return w.impl_->t;
+  }
+  static const EarthYear& year(const YearContext& c) { return c.impl_->year; }
+};
+
+}  // namespace detail
 
 Workspace::Workspace() : impl_(std::make_unique<Impl>()) {}
 Workspace::~Workspace() = default;
 Workspace::Workspace(Workspace&&) noexcept = default;
 Workspace& Workspace::operator=(Workspace&&) noexcept = default;
-Workspace::Impl& Workspace::impl() {
-  if (!impl_) impl_ = std::make_unique<Impl>();
-  return *impl_;
-}
 
 YearContext::YearContext(int year) : year_(year) {
   validate_year(year);
-  impl_ = std::make_unique<Impl>();
-  yearOfInvestigation(year, impl_->TBEG, impl_->TEND);
-  impl_->year.reset(impl_->TBEG, impl_->TEND);
-  impl_->year.evaluateAll();
+  double TBEG = 0.0;
+  double TEND = 0.0;
+  yearOfInvestigation(year, TBEG, TEND);
+  impl_.reset(new const Impl{EarthYear(TBEG, TEND)});
 }
 YearContext::~YearContext() = default;
 
@@ -53,7 +66,7 @@ Orbit parentRecord(const ParentOrbit& o) {
   return EB;
 }
 
-Prediction run(const ParentOrbit& orbit, int year, Tables& t, const EarthYear* shared) {
+RunPrediction run(const ParentOrbit& orbit, int year, Tables& t, const EarthYear* shared) {
   validate(orbit);
   validate_year(year);
   double TBEG = 0.0;
@@ -100,11 +113,16 @@ Prediction predict(const ParentOrbit& orbit, int year) {
 }
 
 Prediction predict(const ParentOrbit& orbit, int year, Workspace& workspace) {
-  return run(orbit, year, workspace.impl().t, nullptr);
+  return run(orbit, year, detail::Access::tables(workspace), nullptr).result;
 }
 
 Prediction predict(const ParentOrbit& orbit, const YearContext& year, Workspace& workspace) {
-  return run(orbit, year.year(), workspace.impl().t, &year.impl().year);
+  return run(orbit, year.year(), detail::Access::tables(workspace), &detail::Access::year(year))
+      .result;
+}
+
+RunPrediction predictRun(const ParentOrbit& orbit, int year, Workspace& workspace) {
+  return run(orbit, year, detail::Access::tables(workspace), nullptr);
 }
 
 }  // namespace shower

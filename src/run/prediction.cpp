@@ -9,8 +9,10 @@ namespace shower {
 
 namespace {
 
+// The outcome of a method's arc; rejected receives the D of a fit that counts
+// as not applicable (99.999 or more, other than 9.99e+98).
 MethodOutcome outcome(const Geo& G, const Orbit& O, double D,
-                      const std::optional<ConsistencyFailure>& stop) {
+                      const std::optional<ConsistencyFailure>& stop, std::optional<double>& rejected) {
   MethodOutcome out;
   if (stop) {
     // The message record without its two leading blanks (the control blank
@@ -21,7 +23,7 @@ MethodOutcome outcome(const Geo& G, const Orbit& O, double D,
     return out;
   }
   if (D >= NOT_APPLICABLE_MIN) {
-    if (D != NOT_APPLICABLE) out.rejected_d = D;
+    if (D != NOT_APPLICABLE) rejected = D;
     return out;
   }
   ShowerPrediction p;
@@ -58,33 +60,38 @@ std::optional<BestMethod> best(int IB, double DB) {
   return BestMethod{all_methods[IB - 1], DB};
 }
 
-}  // namespace
-
-double storedD(const MethodOutcome& o) {
+// The D that the run stored for a method's arc: the prediction's D, the
+// rejected D, or 9.99e+98 for a method that does not apply or was stopped.
+double storedD(const MethodOutcome& o, const std::optional<double>& rejected) {
   if (o.prediction) return o.prediction->d;
-  if (o.rejected_d) return *o.rejected_d;
+  if (rejected) return *rejected;
   return NOT_APPLICABLE;
 }
 
-void bestOfArc(const ArcPrediction& arc, int& IB, double& DB) {
+}  // namespace
+
+void bestOfArc(const ArcPrediction& arc, const RejectedD& rejected, int& IB, double& DB) {
   std::array<double, NMETHODS> TD{};
-  for (int m = 0; m < NMETHODS; ++m) TD[m] = storedD(arc.methods[m]);
+  for (int m = 0; m < NMETHODS; ++m) TD[m] = storedD(arc.methods[m], rejected[m]);
   BESTMETHOD(TD, IB, DB);
 }
 
-Prediction predictionFromTables(const Tables& t, const ParentOrbit& orbit, int year) {
-  Prediction p;
+RunPrediction predictionFromTables(const Tables& t, const ParentOrbit& orbit, int year) {
+  RunPrediction r;
+  Prediction& p = r.result;
   p.orbit = orbit;
   p.year = year;
   for (int m = 0; m < NMETHODS; ++m) {
-    p.pre_perihelion.methods[m] = outcome(t.TGEOPRE[m], t.TORBPRE[m], t.TDPRE[m], t.STOP[m]);
-    p.post_perihelion.methods[m] = outcome(t.TGEOPOS[m], t.TORBPOS[m], t.TDPOS[m], t.STOP[m]);
+    p.pre_perihelion.methods[m] =
+        outcome(t.TGEOPRE[m], t.TORBPRE[m], t.TDPRE[m], t.STOP[m], r.rejectedPre[m]);
+    p.post_perihelion.methods[m] =
+        outcome(t.TGEOPOS[m], t.TORBPOS[m], t.TDPOS[m], t.STOP[m], r.rejectedPost[m]);
   }
   p.pre_perihelion.best = best(t.IBPRE, t.DBPRE);
   p.post_perihelion.best = best(t.IBPOS, t.DBPOS);
   p.pre_perihelion.approach = approach(t.APPPRE, true);
   p.post_perihelion.approach = approach(t.APPPOS, false);
-  return p;
+  return r;
 }
 
 }  // namespace shower

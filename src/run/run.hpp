@@ -40,16 +40,18 @@ struct Tables {
   int IBPOS = 1, IBPRE = 1;
   double DBPOS = 0.0, DBPRE = 0.0;
 
-  // The Earth along the grids of the year of investigation, shared by the
-  // searches of all methods of one run (working storage; nothing shown).
-  EarthYear YEAR;
+  // The Earth along the grids of the year of investigation, filled as the
+  // searches of the run ask for them and shared by all its methods (working
+  // storage of this run alone; nothing shown). Not used when the run reads a
+  // complete year shared by many.
+  EarthYearCache YEAR;
 };
 
 // Runs APPROACH and the six methods for the parent orbit EB and the year
 // TBEG..TEND [Julian centuries from J2000.0] and fills the tables. shared: the
-// Earth along the grids of this year, evaluated in full and only read (or
-// null: the run evaluates what it needs in t.YEAR). The results are the same
-// either way.
+// Earth along the grids of this year, complete and only read, which other
+// threads may be reading at the same time (or null, or another year's: the
+// run evaluates what it needs in t.YEAR). The results are the same either way.
 void COMPUTE(double TBEG, double TEND, const Orbit& EB, Tables& t,
              const EarthYear* shared = nullptr);
 

@@ -24,10 +24,4 @@ double julian_date_from_centuries(double centuries) {
 
 double centuries_from_julian_date(double jd) { return (jd - JD_J2000) / DAYS_PER_CENTURY; }
 
-YearSpan year_span(int year) {
-  YearSpan span;
-  yearOfInvestigation(year, span.begin, span.end);
-  return span;
-}
-
 }  // namespace shower

@@ -211,10 +211,8 @@ TEST(Approach, YearGridsChangeNoBitOverTheCometList) {
   for (const int year : {2026, -4000}) {
     double tbeg = 0.0, tend = 0.0;
     yearOfInvestigation(year, tbeg, tend);
-    EarthYear complete;
-    complete.reset(tbeg, tend);
-    complete.evaluateAll();
-    EarthYear lazy;
+    const EarthYear complete(tbeg, tend);
+    EarthYearCache lazy;
     for (size_t j = 0; j < list.size(); j += 7) {
       const comets::Comet& c = list[j];
       if (!comets::acceptable(c.EB)) continue;
@@ -224,8 +222,8 @@ TEST(Approach, YearGridsChangeNoBitOverTheCometList) {
       for (Approach* r : {a, b, p, n}) {
         for (int i = 0; i < 6; ++i) r[0][i] = r[1][i] = -7.0;
       }
-      APPROACH(tbeg, tend, c.EB, a[0], a[1], &complete);
-      APPROACH(tbeg, tend, c.EB, b[0], b[1], &lazy);
+      APPROACH(tbeg, tend, c.EB, a[0], a[1], EarthGrids(complete));
+      APPROACH(tbeg, tend, c.EB, b[0], b[1], EarthGrids(lazy));
       APPROACH(tbeg, tend, c.EB, n[0], n[1]);
       plainApproach(tbeg, tend, c.EB, p[0], p[1], false, true);
       for (int arc = 0; arc < 2; ++arc) {

@@ -48,7 +48,7 @@ Tables fixture() {
 }
 
 // The typed prediction of hand-made tables, as the screens receive it.
-Prediction typed(const Tables& t, int year) { return predictionFromTables(t, ParentOrbit{}, year); }
+RunPrediction typed(const Tables& t, int year) { return predictionFromTables(t, ParentOrbit{}, year); }
 
 const char* const NOT_APPLICABLE_TEXT = "    * THIS METHOD IS NOT APPLICABLE IN THAT CASE *";
 
@@ -91,11 +91,42 @@ TEST(Screens, BestMethodLineOfAnArcWithoutAnyMethodShowsAsterisks) {
       << out.str();
 }
 
+// An arc without any applicable method: its best-method line names the
+// method of the smallest D stored, which may be the D of a fit that counts as
+// not applicable; the public result alone does not know it and names Q.
+TEST(Screens, BestMethodLineOfAnArcWithoutAnyMethodNamesTheSmallestRejectedD) {
+  Tables t = fixture();
+  t.TDPOS = {NA, NA, NA, 150.0, 120.0, NA};
+  t.IBPOS = 5;
+  t.DBPOS = 120.0;
+  const struct {
+    const char* label;
+    bool runView;
+    const char* line;
+  } cases[] = {
+      {"the run's view", true, "\n                - POST-PERIHELION ARC: H     (D =******)"},
+      {"the public result alone", false, "\n                - POST-PERIHELION ARC: Q     (D =******)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::istringstream in;
+    std::ostringstream out;
+    Console con(in, out);
+    const RunPrediction run = typed(t, 2026);
+    if (c.runView) {
+      GEOSCREEN(con, run);
+    } else {
+      GEOSCREEN(con, run.result);
+    }
+    EXPECT_TRUE(out.str().ends_with(c.line)) << out.str();
+  }
+}
+
 TEST(Screens, MeanOrbitScreenAndApproachLines) {
   std::istringstream in;
   std::ostringstream out;
   Console con(in, out);
-  ORBSCREEN(con, typed(fixture(), 2026));
+  ORBSCREEN(con, typed(fixture(), 2026).result);
   const std::string na = NOT_APPLICABLE_TEXT;
   EXPECT_EQ(out.str(),
             shownAfterFourBlankLines({
@@ -124,7 +155,7 @@ TEST(Screens, ApproachLinesDependOnTheAnomalyOfTheNearestPoint) {
   std::istringstream in;
   std::ostringstream out;
   Console con(in, out);
-  ORBSCREEN(con, typed(t, 2026));
+  ORBSCREEN(con, typed(t, 2026).result);
   EXPECT_TRUE(out.str().ends_with(
       "\n   (-)   * NO APPROACH OF PRE-PERIHELION ARC TO THE EARTH`S ORBIT *"
       "\n   (+) DIST. =    .500 AU;   DT =******** DAYS;   MIN. DIST. =******* AU"))

@@ -14,6 +14,7 @@
 
 #include "../support/comets.hpp"
 #include "constants.hpp"
+#include "run/prediction.hpp"
 #include "run/run.hpp"
 #include "time/time.hpp"
 
@@ -21,6 +22,24 @@ namespace shower {
 namespace {
 
 std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// The public classes keep their storage to themselves: no nested storage type
+// or accessor to it is reachable from outside the library, and the outcome of
+// a method holds no value of the run's own bookkeeping.
+template <class T>
+concept ShowsItsStorage = requires { typename T::Impl; } || requires(T& t) { t.impl(); };
+template <class T>
+concept ShowsARejectedD = requires(const T& o) { o.rejected_d; };
+struct WithPublicStorage {
+  struct Impl {};
+  Impl& impl();
+  double rejected_d;
+};
+static_assert(ShowsItsStorage<WithPublicStorage> && ShowsARejectedD<WithPublicStorage>);
+static_assert(!ShowsItsStorage<YearContext>);
+static_assert(!ShowsItsStorage<const YearContext>);
+static_assert(!ShowsItsStorage<Workspace>);
+static_assert(!ShowsARejectedD<MethodOutcome>);
 
 ParentOrbit perseidParent() {
   return ParentOrbit::with_perihelion_date(0.95951616, 0.96322576, 152.98217, 139.38119, 113.45382,
@@ -85,6 +104,36 @@ TEST(ParentOrbit, ErrorNamesFieldValueAndRange) {
   for (const auto& c : cases) EXPECT_STREQ(InputError(c.field, c.value).what(), c.text);
   EXPECT_THROW(predict(perseidParent(), 10000), InputError);
   EXPECT_THROW(YearContext(-10000), InputError);
+}
+
+// Julian date of a calendar date by Meeus's formula 7.1 (Astronomical
+// Algorithms, ch. 7): January and February count as months 13 and 14 of the
+// year before; JD = INT(365.25 (Y + 4716)) + INT(30.6001 (M + 1)) + D + B -
+// 1524.5 with B = 0 in the Julian calendar and B = 2 - A + INT(A/4), A =
+// INT(Y/100), in the Gregorian; INT the greatest integer, years astronomical
+// (1 BC is year 0, the program's year -1).
+double meeusJulianDate(int year, int M, double D, bool gregorian) {
+  int Y = year < 0 ? year + 1 : year;
+  if (M <= 2) {
+    Y -= 1;
+    M += 12;
+  }
+  const double A = std::floor(Y / 100.0);
+  const double B = gregorian ? 2.0 - A + std::floor(A / 4.0) : 0.0;
+  return std::floor(365.25 * (Y + 4716)) + std::floor(30.6001 * (M + 1)) + D + B - 1524.5;
+}
+
+// The bounds of the perihelion passage as a Julian date are the Julian dates
+// of the first and the last calendar dates accepted, computed independently.
+TEST(ParentOrbit, JulianDateBoundsAreThoseOfTheCalendarDates) {
+  // The formula itself: J2000.0 is JD 2451545.0, 2000 January 1.5.
+  ASSERT_EQ(meeusJulianDate(2000, 1, 1.5, true), 2451545.0);
+  const FieldRange r = field_range(Field::PerihelionJulianDate);
+  EXPECT_EQ(r.lower, meeusJulianDate(-9999, 1, 0.0, false));
+  EXPECT_TRUE(r.lower_included);
+  EXPECT_EQ(r.upper, meeusJulianDate(9999, 12, 32.0, true));
+  EXPECT_FALSE(r.upper_included);
+  EXPECT_EQ(r.upper, meeusJulianDate(10000, 1, 1.0, true));
 }
 
 TEST(ParentOrbit, JulianDateAndCalendarDateGiveTheSameTime) {
@@ -178,6 +227,49 @@ TEST(Predict, MirrorsTheTablesOfTheRun) {
   EXPECT_FALSE(p.pre_perihelion[Method::A].applicable());
   EXPECT_EQ(p.post_perihelion.best->method, Method::P);
   EXPECT_EQ(p.first_stop(), nullptr);
+}
+
+// The run's own view of a prediction keeps the D of every fit that counts as
+// not applicable (99.999 or more, not 9.99e+98), which the public result
+// leaves out; the screens' best-method line of an arc without any applicable
+// method names the method of the smallest value stored.
+TEST(Predict, RunKeepsTheRejectedDThatThePublicResultLeavesOut) {
+  const struct {
+    const char* label;
+    ParentOrbit orbit;
+    int year;
+    bool rejects;
+  } cases[] = {
+      {"Perseid parent", perseidParent(), 2026, false},
+      // A tiny orbit well inside the Earth's: method P fits an orbit through
+      // the Earth's position, far from the parent's.
+      {"tiny orbit", ParentOrbit{0.000306403, 0.483678, 16.7156, 111.334, 53.0828, 0.0}, 6179, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Workspace ws;
+    const RunPrediction r = predictRun(c.orbit, c.year, ws);
+    Tables t;
+    runTables(c.orbit, c.year, t);
+    expectMirrorsTables(r.result, t);
+    bool rejected = false;
+    for (const Arc arc : {Arc::PrePerihelion, Arc::PostPerihelion}) {
+      const bool pre = arc == Arc::PrePerihelion;
+      for (int m = 0; m < NMETHODS; ++m) {
+        SCOPED_TRACE(std::string(1, method_letter(all_methods[m])) + (pre ? "-" : "+"));
+        const double D = pre ? t.TDPRE[m] : t.TDPOS[m];
+        const std::optional<double>& kept = r.rejected(arc)[m];
+        ASSERT_EQ(kept.has_value(), D >= 99.999 && D != NOT_APPLICABLE);
+        if (!kept) continue;
+        rejected = true;
+        EXPECT_EQ(bits(*kept), bits(D));
+        EXPECT_FALSE(r.result.arc(arc).methods[m].applicable());
+      }
+    }
+    EXPECT_EQ(rejected, c.rejects);
+    const Prediction p = predict(c.orbit, c.year, ws);
+    expectMirrorsTables(p, t);
+  }
 }
 
 // A near-parabolic orbit with its node near aphelion: RADIANT's first check

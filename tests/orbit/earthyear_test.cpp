@@ -1,0 +1,160 @@
+// The Earth along the grids of a year. A complete year, shared read-only by
+// the runs of many threads, has every grid evaluated by its constructor and
+// offers nothing that writes; the run's own cache fills the same grids as the
+// searches ask, bit for bit the values of single evaluations.
+#include "orbit/earthyear.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <type_traits>
+
+#include "grid.hpp"
+#include "time/time.hpp"
+
+namespace shower {
+namespace {
+
+// What a search reads of the grids, on a const object, getting only pointers
+// to const samples.
+template <class Y>
+concept ReadableGrids = requires(const Y& y, int& n) {
+  { y.covers(0.0, 0.0) } -> std::same_as<bool>;
+  { y.coarse(n) } -> std::same_as<const EarthSample*>;
+  { y.fine(0, n) } -> std::same_as<const EarthSample*>;
+  { y.scanCount() } -> std::same_as<int>;
+  { y.scanDistance(0) } -> std::same_as<double>;
+};
+// Members that write: a new year, and grids filled on first use (callable on
+// a mutable object only).
+template <class Y>
+concept Resettable = requires(Y& y) { y.reset(0.0, 0.0); };
+template <class Y>
+concept FillsOnDemand = requires(Y& y, int& n) {
+  y.fine(0, n);
+  y.scanDistance(0);
+} && !requires(const Y& y, int& n) { y.fine(0, n); } && !requires(const Y& y) { y.scanDistance(0); };
+
+// The shared path: a complete year is read by many threads at once, so the
+// compiler must refuse every write to it. The cache shows that the concepts
+// do see a writing member where there is one.
+static_assert(ReadableGrids<EarthYear>);
+static_assert(!Resettable<EarthYear>);
+static_assert(!FillsOnDemand<EarthYear>);
+static_assert(!std::is_copy_assignable_v<EarthYear> && !std::is_move_assignable_v<EarthYear>,
+              "a shared year cannot be overwritten as a whole");
+static_assert(Resettable<EarthYearCache>);
+static_assert(FillsOnDemand<EarthYearCache>);
+static_assert(!ReadableGrids<EarthYearCache>);
+// What the searches are given reads like a complete year; it takes a shared
+// year only by const reference, never a temporary one, and a cache only
+// mutable (the one that the run may fill).
+static_assert(ReadableGrids<EarthGrids>);
+static_assert(!Resettable<EarthGrids> && !FillsOnDemand<EarthGrids>);
+static_assert(std::is_constructible_v<EarthGrids, const EarthYear&>);
+static_assert(!std::is_constructible_v<EarthGrids, EarthYear&&>);
+static_assert(!std::is_constructible_v<EarthGrids, const EarthYearCache&>);
+
+bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// Sample j of a grid against the single evaluation at its time, and against
+// the sample of another grid.
+void expectSameSample(const EarthSample& s, const EarthSample& other, double T, const std::string& what) {
+  EarthSample e{};
+  EarthYearCache::sample(T, e);
+  for (const auto& [x, y, z, name] :
+       {std::tuple{s.T, other.T, e.T, "T"}, {s.lambda, other.lambda, e.lambda, "lambda"},
+        {s.X, other.X, e.X, "X"}, {s.Y, other.Y, e.Y, "Y"}, {s.Z, other.Z, e.Z, "Z"}}) {
+    ASSERT_TRUE(sameBits(x, z) && sameBits(y, z)) << what << " " << name << ": " << x << ", " << y
+                                                   << " against " << z;
+  }
+}
+
+// Every grid of a complete year is there from its constructor on, with the
+// counts of the grid rule, and holds exactly what the run's cache fills on
+// demand and what single evaluations at the grid's times give.
+TEST(EarthYear, ConstructorEvaluatesEveryGridAsTheCacheFillsIt) {
+  for (const int year : {2026, -9999, 9999, 1582}) {
+    SCOPED_TRACE("year " + std::to_string(year));
+    double TBEG = 0.0, TEND = 0.0;
+    yearOfInvestigation(year, TBEG, TEND);
+    const double S0 = (TEND - TBEG) / 365.25;
+    const EarthYear complete(TBEG, TEND);
+    EarthYearCache lazy;
+    lazy.reset(TBEG, TEND);
+    ASSERT_TRUE(complete.covers(TBEG, TEND));
+
+    int n = 0, m = 0;
+    const EarthSample* coarse = complete.coarse(n);
+    const EarthSample* lazyCoarse = lazy.coarse(m);
+    ASSERT_NE(coarse, nullptr);
+    ASSERT_EQ(n, gridCount(TBEG, TEND, S0));
+    ASSERT_EQ(m, n);
+    double T = TBEG;
+    for (int k = 0; k < n; ++k) {
+      expectSameSample(coarse[k], lazyCoarse[k], T, "coarse " + std::to_string(k));
+      T = T + S0;
+    }
+
+    // The fine grids, visited in reverse so that the cache fills them out of
+    // order, as the searches do.
+    for (int k = n - 1; k >= 0; --k) {
+      int nf = 0, mf = 0;
+      const EarthSample* fine = complete.fine(k, nf);
+      ASSERT_NE(fine, nullptr) << "fine grid " << k << " not evaluated";
+      const EarthSample* lazyFine = lazy.fine(k, mf);
+      ASSERT_NE(lazyFine, nullptr);
+      const double start = coarse[k].T - S0;
+      const double step = 0.01 * S0;
+      ASSERT_EQ(nf, gridCount(start, coarse[k].T + S0, step));
+      ASSERT_EQ(mf, nf);
+      double t = start;
+      for (int j = 0; j < nf; ++j) {
+        expectSameSample(fine[j], lazyFine[j], t, "fine " + std::to_string(k) + "/" + std::to_string(j));
+        t = t + step;
+      }
+    }
+
+    ASSERT_EQ(complete.scanCount(), gridCount(TBEG, TEND, S0 / 2.0));
+    ASSERT_EQ(lazy.scanCount(), complete.scanCount());
+    for (int k = complete.scanCount() - 1; k >= 0; k -= 97) {
+      ASSERT_TRUE(sameBits(complete.scanDistance(k), lazy.scanDistance(k))) << "scan " << k;
+    }
+  }
+}
+
+// Grids of one year are never read for another; no grids at all cover
+// nothing, and neither does a cache before its first year.
+TEST(EarthGrids, CoverTheYearTheyWereMadeForOnly) {
+  double TBEG = 0.0, TEND = 0.0, OTHERBEG = 0.0, OTHEREND = 0.0;
+  yearOfInvestigation(2026, TBEG, TEND);
+  yearOfInvestigation(2027, OTHERBEG, OTHEREND);
+  const EarthYear complete(TBEG, TEND);
+  EarthYearCache lazy;
+  EXPECT_FALSE(EarthGrids(lazy).covers(TBEG, TEND));
+  lazy.reset(TBEG, TEND);
+  const struct {
+    const char* label;
+    EarthGrids grids;
+    bool covers;
+  } cases[] = {
+      {"none", EarthGrids(), false},
+      {"complete year", EarthGrids(complete), true},
+      {"cache", EarthGrids(lazy), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(c.grids.covers(TBEG, TEND), c.covers);
+    EXPECT_FALSE(c.grids.covers(OTHERBEG, OTHEREND));
+    EXPECT_FALSE(c.grids.covers(TBEG, OTHEREND));
+  }
+}
+
+}  // namespace
+}  // namespace shower
