@@ -171,18 +171,7 @@ void checkOne(uint8_t choice, const std::string& text) {
       } catch (const InputError& e) {
         fault(std::string("an orbit accepted outside its ranges: ") + e.what(), text);
       }
-      const auto r = input::read_orbit([&](Input in) -> std::optional<std::string> {
-        switch (in) {
-          case Input::Q: return o.q;
-          case Input::E: return o.e;
-          case Input::Peri: return o.peri;
-          case Input::Node: return o.node;
-          case Input::Incl: return o.incl;
-          case Input::Perihelion: return o.perihelion;
-          case Input::Tp: return o.tp;
-          default: return std::nullopt;
-        }
-      });
+      const auto r = input::read_orbit(cli::orbitSource(o));
       if (!r.ok()) {
         const input::Refusal& x = r.refusal();
         const std::string given = x.input == Input::Perihelion ? o.perihelion.value_or("")

@@ -93,8 +93,8 @@ CalendarDate dateOption(const std::string& option, const std::string& text) {
   return valueOf(input::read_date(Input::Perihelion, text), option);
 }
 
-ParentOrbit orbitOption(const OrbitOptions& o) {
-  return valueOf(input::read_orbit([&](Input in) -> std::optional<std::string> {
+input::Source orbitSource(const OrbitOptions& o) {
+  return [&o](Input in) -> std::optional<std::string> {
     switch (in) {
       case Input::Q: return o.q;
       case Input::E: return o.e;
@@ -105,8 +105,10 @@ ParentOrbit orbitOption(const OrbitOptions& o) {
       case Input::Tp: return o.tp;
       default: return std::nullopt;
     }
-  }));
+  };
 }
+
+ParentOrbit orbitOption(const OrbitOptions& o) { return valueOf(input::read_orbit(orbitSource(o))); }
 
 YearRange yearRange(const std::string& year, const std::optional<std::string>& to) {
   return valueOf(input::read_years([&](Input in) -> std::optional<std::string> {

@@ -38,6 +38,8 @@ struct OrbitOptions {
   std::optional<std::string> perihelion, tp;
 };
 ParentOrbit orbitOption(const OrbitOptions& o);
+// The texts of the options as the input room asks for them.
+input::Source orbitSource(const OrbitOptions& o);
 
 // The first and last year of --year and --to (when given: an empty text is
 // refused like any other that is not a year).

@@ -284,24 +284,25 @@ TEST(Recognition, FormatsByTheirContent) {
 // Lines that are not taken: each reported with its line and reason, and
 // whether it could not be read at all or lies outside the ranges; the lines
 // around it are read.
+// The Perseids' parent as a line of the JPL list and as a line of the MPC's
+// comet elements, each in its own columns.
+const std::string jpl =
+    "109P/Swift-Tuttle                             50000  0.95951616 0.96322576 113.45382 152.98217 "
+    "139.38119 19921211.99978 JPL 32";
+const std::string mpc =
+    "0109P         1992 12 11.9998  0.959516  0.963226  152.9822  139.3812  113.4538  20260101   4.0  "
+    "6.0  109P/Swift-Tuttle                                        MPC 12345";
+
+// A line with text written over it from a column on (counted from 1).
+std::string overwritten(std::string line, int column, const std::string& text) {
+  line.replace(static_cast<size_t>(column - 1), text.size(), text);
+  return line;
+}
+std::string jplWith(int column, const std::string& text) { return overwritten(jpl, column, text); }
+std::string mpcWith(int column, const std::string& text) { return overwritten(mpc, column, text); }
+
 TEST(Problems, EachWithItsReason) {
   const std::string jplHeader = "Num  Name\n---- ----\n";
-  const std::string jpl =
-      "109P/Swift-Tuttle                             50000  0.95951616 0.96322576 113.45382 152.98217 "
-      "139.38119 19921211.99978 JPL 32";
-  const auto jplWith = [&](int column, const std::string& text) {
-    std::string l = jpl;
-    l.replace(static_cast<size_t>(column - 1), text.size(), text);
-    return l;
-  };
-  const std::string mpc =
-      "0109P         1992 12 11.9998  0.959516  0.963226  152.9822  139.3812  113.4538  20260101   4.0  "
-      "6.0  109P/Swift-Tuttle                                        MPC 12345";
-  const auto mpcWith = [&](int column, const std::string& text) {
-    std::string l = mpc;
-    l.replace(static_cast<size_t>(column - 1), text.size(), text);
-    return l;
-  };
   const std::string csvHeader = "name,q,e,peri,node,incl,peri_year,peri_month,peri_day\n";
   const std::string csvGood = "x,1,0.5,10,20,30,2026,1,1.5";
   const struct {
@@ -446,17 +447,6 @@ TEST(Reader, CountsAndReportsAsItGoes) {
 // Cases of each format, a row each: what is read (the names, in order), the
 // problems' reasons, and the format recognised.
 TEST(Readers, CasesOfEachFormat) {
-  const std::string jpl =
-      "109P/Swift-Tuttle                             50000  0.95951616 0.96322576 113.45382 152.98217 "
-      "139.38119 19921211.99978 JPL 32";
-  const auto jplWith = [&](int column, const std::string& text) {
-    std::string l = jpl;
-    l.replace(static_cast<size_t>(column - 1), text.size(), text);
-    return l;
-  };
-  const std::string mpc =
-      "0109P         1992 12 11.9998  0.959516  0.963226  152.9822  139.3812  113.4538  20260101   4.0  "
-      "6.0  109P/Swift-Tuttle                                        MPC 12345";
   const std::string mpcNoName = mpc.substr(0, 102) + std::string(56, ' ') + mpc.substr(158);
   const std::string csvHeader = "name,q,e,peri,node,incl,peri_year,peri_month,peri_day\n";
   using Names = std::vector<std::string>;
