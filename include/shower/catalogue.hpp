@@ -86,6 +86,12 @@ class CatalogueReader {
   // only counted).
   void on_problem(std::function<void(const CatalogueProblem&)> handler);
 
+  // When set, asked between lines and at least every 64 KiB of a long line:
+  // once it says true, next() reads no more and returns false, as at the end
+  // of the input (an endless line, or a stream of lines that are no objects,
+  // can be stopped; a read that waits for input cannot).
+  void stop_when(std::function<bool()> stop);
+
   // The next object; false at the end of the input.
   bool next(CatalogueEntry& entry);
 

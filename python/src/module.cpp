@@ -40,8 +40,9 @@ const char* field_key(Field field) {
 
 // The calendar date of a datetime.datetime or datetime.date. The time of day
 // becomes the fraction of the day, counted in whole microseconds and divided
-// once, so that the fraction is the double nearest to the time. An aware
-// datetime is first turned to UTC; a naive one is taken as UT already.
+// once, so that the fraction is the double nearest to the time. A naive
+// datetime is TT, as every time of the package; an aware one is first turned
+// to UTC and its clock time taken as TT (TT - UTC is not applied).
 CalendarDate date_of_datetime(py::handle value, const py::module_& datetime) {
   py::object t = py::reinterpret_borrow<py::object>(value);
   CalendarDate date;

@@ -246,6 +246,8 @@ void CatalogueReader::on_problem(std::function<void(const CatalogueProblem&)> ha
   impl_->onProblem(std::move(handler));
 }
 
+void CatalogueReader::stop_when(std::function<bool()> stop) { impl_->stopWhen(std::move(stop)); }
+
 bool CatalogueReader::next(CatalogueEntry& entry) { return impl_->next(entry); }
 CatalogueFormat CatalogueReader::format() { return impl_->format(); }
 const std::string& CatalogueReader::file() const { return impl_->file(); }

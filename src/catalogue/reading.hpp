@@ -35,6 +35,7 @@ class Reading {
   Reading(std::istream& in, std::string file);
 
   void onProblem(std::function<void(const CatalogueProblem&)> handler) { handler_ = std::move(handler); }
+  void stopWhen(std::function<bool()> stop) { lines_.stopWhen(std::move(stop)); }
   bool next(CatalogueEntry& entry);
   CatalogueFormat format();
   const std::string& file() const { return file_; }

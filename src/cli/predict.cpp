@@ -111,8 +111,8 @@ void addPredictCommand(CLI::App& app, std::function<int()>& run) {
                 "with --format csv, one record for every method of every arc instead of the best method");
   sub->footer("For each arc of the orbit and each of the six methods: the radiant, the speeds, the date of "
               "the maximum, the fitted orbit and its D; the best method of each arc and the arc's nearest "
-              "approach to the Earth's orbit. Exit status 0, or 2 on a usage error (nothing is written "
-              "then).\n"
+              "approach to the Earth's orbit. Exit status 0; 1 when standard output cannot be written; 2 "
+              "on a usage error (nothing is written then).\n"
               "Example: shower predict --q 0.95951616 --e 0.96322576 --peri 152.98217 --node 139.38119 "
               "--incl 113.45382 --perihelion 1992-12-11.99978 --year 2026");
   sub->callback([&run, args] { run = [args] { return runPredict(*args); }; });

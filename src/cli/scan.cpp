@@ -195,6 +195,7 @@ int runScan(const ScanArgs& a) {
   for (Input& input : inputs) {
     readers.emplace_back(*input.in, input.shown);
     readers.back().on_problem([&progress](const CatalogueProblem& p) { progress.message(scan_problem_line(p)); });
+    readers.back().stop_when([] { return stopSignal.load() != 0; });
   }
   size_t current = 0;
   const auto next = [&](CatalogueEntry& e) {
@@ -292,7 +293,8 @@ void addScanCommand(CLI::App& app, std::function<int()>& run) {
   sub->footer(
       "Records: name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,"
       "incl,min_dist,dist,dt,status. Exit status 0 when every line could be read, 1 when some could not "
-      "(the others are still written), 2 on a usage error, 130 or 143 when stopped by SIGINT (Ctrl-C) or "
+      "(the others are still written) or when standard output, memory or threads fail, 2 on a usage "
+      "error or a file that cannot be opened, 130 or 143 when stopped by SIGINT (Ctrl-C) or "
       "SIGTERM (the objects computed whole are written, then the closing line).\n"
       "Example: shower scan tests/data/ELEMENTS.COMET --year 2026 --max-d 0.1 --max-dist 0.05");
   sub->callback([&run, args] { run = [args] { return runScanChecked(*args); }; });

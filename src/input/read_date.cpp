@@ -93,7 +93,9 @@ Result<CalendarDate> read_date(Input input, std::string_view text) {
       }
       tod.secondText = t.substr(secondStart, j - secondStart);
     }
-    const std::string_view rest = t.substr(j);
+    std::string_view rest = t.substr(j);
+    // The time scale said aloud: TT, the scale the time is read in anyway.
+    if (text::trim(rest) == "TT") rest = {};
     if (!rest.empty()) {
       // A time in UTC or with an offset from it: TT differs from UTC by
       // ΔT, which this program does not model; the elements' time scale is TT.

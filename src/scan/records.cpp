@@ -79,7 +79,9 @@ std::string format_date(const CalendarDate& date, int decimals,
   // 23h59 is day 30.999: "31.00" in a 30-day month) is written as that day,
   // so that the text is a date of the calendar. The month's length is the
   // calendar's own: from its first day to the first of the next.
-  const int nextY = M == 12 ? Y + 1 : Y;
+  // The year after -1 is 1: the calendar has no year 0 (a date typed in year
+  // 0 is read as one of the days around it, and never written).
+  const int nextY = M == 12 ? (Y == -1 ? 1 : Y + 1) : Y;
   const int nextM = M == 12 ? 1 : M + 1;
   const double length = std::round(
       (centuries_from_date({nextY, nextM, 1.0}) - centuries_from_date({Y, M, 1.0})) * 36525.0);

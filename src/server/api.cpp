@@ -101,8 +101,9 @@ std::string member_name(Input input) {
   switch (r.problem) {
     case Problem::Missing: refuse(member, input::message(r, member_name), r.field);
     case Problem::PerihelionChoice:
-      refuse(member, "give the perihelion passage as perihelion \"YYYY-MM-DD.ddddd\" (TT) or as tp (its Julian "
-                     "date), one of the two");
+      refuse(member,
+             "give the perihelion passage as perihelion \"YYYY-MM-DD.ddddd\" or \"YYYY-MM-DDThh:mm:ss\" (TT) or "
+             "as tp (its Julian date), one of the two");
     default: refuse(member, input::message(r, member_name), r.field, r.value);
   }
 }

@@ -17,6 +17,7 @@ LineReader::Got LineReader::next(std::string& line) {
   std::istream& in = *in_;
   // The rest of a line too long: read to its end and dropped.
   while (skipping_) {
+    if (stopped()) return Got::End;
     in.getline(chunk_.data(), CHUNK);
     if (in.bad()) return Got::End;
     if (in.fail() && !in.eof()) {
@@ -28,6 +29,7 @@ LineReader::Got LineReader::next(std::string& line) {
   }
   bool begun = false;  // something of the line was read (a line end, at least)
   for (;;) {
+    if (stopped()) return Got::End;
     in.getline(chunk_.data(), CHUNK);
     if (in.bad()) return Got::End;
     const std::streamsize extracted = in.gcount();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <stdexcept>
@@ -106,8 +107,17 @@ class LineReader {
   // cannot be had.
   Got next(std::string& line);
 
+  // When set, asked before each piece of input is read (at least every 64
+  // KiB, and at every line): once it says true, the input counts as ended,
+  // so that a reader passing over an endless line or a stream of lines it
+  // does not take can be stopped.
+  void stopWhen(std::function<bool()> stop) { stop_ = std::move(stop); }
+
  private:
+  bool stopped() const { return stop_ && stop_(); }
+
   std::istream* in_;
+  std::function<bool()> stop_;
   std::size_t limit_;
   bool skipping_ = false;   // the rest of a line too long is still to be dropped
   std::vector<char> chunk_;  // the piece of a line read at a time

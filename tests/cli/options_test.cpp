@@ -178,7 +178,7 @@ TEST(Options, RefusalsNameTheOption) {
        "--tp \"\": not a number (Julian date of perihelion passage: accepted is from -1930712.5 to less than "
        "5373484.5 days)"},
       {tpInstead(std::nullopt),
-       "give the perihelion passage as --perihelion YYYY-MM-DD.ddddd (TT) or as --tp (its Julian date), one of "
+       "give the perihelion passage as --perihelion YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT) or as --tp (its Julian date), one of "
        "the two"},
       {refusal([] { yearOption("--year", "-10000"); }),
        "--year: year of investigation -10000 is out of range: " + yearRangeText},

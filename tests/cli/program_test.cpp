@@ -5,6 +5,8 @@
 // standard output.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -590,7 +592,11 @@ struct Spawned {
 
   // Reads both until standard output holds at least bytes, or both end.
   void readUntil(size_t bytes) {
-    while (!(outDone && errDone) && stdoutText.size() < bytes) {
+    readWhile([&] { return stdoutText.size() < bytes; });
+  }
+  // Reads both while more() holds, or until both end.
+  void readWhile(const std::function<bool()>& more) {
+    while (!(outDone && errDone) && more()) {
       pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
       if (poll(fds, 2, 60000) <= 0) {
         ADD_FAILURE() << "the program wrote nothing for a minute";
@@ -725,6 +731,23 @@ TEST(Scan, InterruptedScanWritesWholeObjectsAndTheClosingLine) {
     EXPECT_EQ(errLines.back().substr(errLines.back().size() - std::min(errLines.back().size(), tail.size())), tail);
     EXPECT_EQ(err.back(), '\n');
   }
+}
+
+// A scan interrupted while its reader passes over input it does not take (an
+// endless line: the rest of a line too long is read and dropped) ends as any
+// interrupted scan (regression: the reader never asked, and the scan went on
+// until a second signal killed it without its closing line).
+TEST(Scan, InterruptedWhileItsReaderPassesOverALine) {
+  Spawned p = spawn({"scan", "/dev/zero", "--year", "2026"});
+  p.readWhile([&] { return p.stderrText.find("line too long") == std::string::npos; });
+  ASSERT_NE(p.stderrText.find("line too long"), std::string::npos) << p.stderrText;
+  ASSERT_EQ(kill(p.pid, SIGINT), 0);
+  EXPECT_EQ(p.finish(), 130);
+  const std::vector<std::string> errLines = support::lines(p.stderrText);
+  ASSERT_FALSE(errLines.empty());
+  EXPECT_NE(errLines.back().find(" 0 computed for 2026, 1 skipped (0 outside the ranges, 1 unreadable)"), std::string::npos)
+      << errLines.back();
+  EXPECT_NE(errLines.back().find("; interrupted by SIGINT"), std::string::npos) << errLines.back();
 }
 
 // A scan killed (SIGKILL) while it writes into a pipe: what the reader got

@@ -188,6 +188,18 @@ TEST(InputReaders, ADateAndTimeIsTheDateWithItsFraction) {
   ASSERT_TRUE(date.ok());
   ASSERT_TRUE(time.ok());
   EXPECT_EQ(date.value().perihelion_time, time.value().perihelion_time);
+  // A final TT, with a blank before it or none, names the scale the time is
+  // read in; anything else after the time is not a date.
+  for (const char* text : {"1992-12-11T23:59:40.992TT", "1992-12-11T23:59:40.992 TT"}) {
+    const Result<ParentOrbit> tt = read_orbit(orbit({{Input::Perihelion, text}}).source());
+    ASSERT_TRUE(tt.ok()) << text;
+    EXPECT_EQ(tt.value().perihelion_time, date.value().perihelion_time) << text;
+  }
+  for (const char* text : {"1992-12-11T23:59:40.992 TTT", "1992-12-11T23:59:40.992 TDB", "1992-12-11.99978 TT"}) {
+    const Result<ParentOrbit> other = read_orbit(orbit({{Input::Perihelion, text}}).source());
+    ASSERT_FALSE(other.ok()) << text;
+    EXPECT_EQ(other.refusal().problem, Problem::NotADate) << text;
+  }
   const Result<ParentOrbit> jd = read_orbit(orbit({{Input::Tp, "2448968.49978"}}, true).source());
   ASSERT_TRUE(jd.ok());
   // DATEJD of the date and (jd - 2451545) / 36525 agree to the last bit here.

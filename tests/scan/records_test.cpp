@@ -379,6 +379,25 @@ TEST(FormatRecord, TextsAndDates) {
       {{812, 1, 1.0}, "0812-01-01.00"},
   };
   for (const auto& d : dates) EXPECT_EQ(format_max_date(d.date), d.text);
+
+  // Around the start of the era: the day after -0001-12-31 is 0001-01-01,
+  // with no year 0 between them, whether the date comes from a Julian date or
+  // rounds up past the last day of year -1.
+  const struct {
+    double jd;
+    const char* text;
+  } era[] = {
+      {1721422.0, "-0001-12-30.50"},
+      {1721422.5, "-0001-12-31.00"},
+      {1721423.0, "-0001-12-31.50"},
+      {1721423.499, "0001-01-01.00"},
+      {1721423.5, "0001-01-01.00"},
+  };
+  for (const auto& e : era) {
+    EXPECT_EQ(format_max_date(date_from_centuries(centuries_from_julian_date(e.jd))), e.text) << e.jd;
+  }
+  EXPECT_EQ(format_perihelion_date(date_from_centuries(centuries_from_julian_date(1721422.5))),
+            "-0001-12-31.00000");
 }
 
 }  // namespace

@@ -189,8 +189,8 @@ TEST(ServerPredict, RefusalsWordForWord) {
       {with("perihelion", R"j("1992-13-11")j"), R"j(400 {"error":"perihelion: month of perihelion passage 13 is out of range: accepted is a whole number from 1 to 12","field":"perihelion","name":"month of perihelion passage","range":"a whole number from 1 to 12","value":"1992-13-11"})j"},
       {with("perihelion", R"j("1992-12-11T23:59:41Z")j"), R"j(400 {"error":"perihelion \"1992-12-11T23:59:41Z\": the perihelion passage is a time in TT (Terrestrial Time): give it without Z or an offset from UTC","field":"perihelion","value":"1992-12-11T23:59:41Z"})j"},
       {with("perihelion", R"j("1992-12-11T23:59:41")j"), "taken: 2026 to 2026"},
-      {with("tp", "2448968.49978"), R"j(400 {"error":"give the perihelion passage as perihelion \"YYYY-MM-DD.ddddd\" (TT) or as tp (its Julian date), one of the two","field":"tp"})j"},
-      {with("perihelion", "null"), R"j(400 {"error":"give the perihelion passage as perihelion \"YYYY-MM-DD.ddddd\" (TT) or as tp (its Julian date), one of the two","field":"perihelion"})j"},
+      {with("tp", "2448968.49978"), R"j(400 {"error":"give the perihelion passage as perihelion \"YYYY-MM-DD.ddddd\" or \"YYYY-MM-DDThh:mm:ss\" (TT) or as tp (its Julian date), one of the two","field":"tp"})j"},
+      {with("perihelion", "null"), R"j(400 {"error":"give the perihelion passage as perihelion \"YYYY-MM-DD.ddddd\" or \"YYYY-MM-DDThh:mm:ss\" (TT) or as tp (its Julian date), one of the two","field":"perihelion"})j"},
       // Years in all their digits (regression: -1e+05).
       {with("year", "-100000"), R"j(400 {"error":"year: year of investigation -100000 is out of range: accepted is a whole number from -9999 to 9999","field":"year",)j" + year + R"j(,"value":-100000.0})j"},
       {with("year", R"j("2026.5")j"), R"j(400 {"error":"year \"2026.5\": not a whole number (year of investigation, a whole number from -9999 to 9999)","field":"year",)j" + year + R"j(,"value":2026.5})j"},
