@@ -17,32 +17,53 @@
 
 namespace shower::catalogue {
 
-std::vector<std::string> splitCsv(std::string_view record) {
-  std::vector<std::string> fields(1);
-  bool inQuotes = false;
-  for (size_t k = 0; k < record.size(); ++k) {
-    const char c = record[k];
-    if (inQuotes) {
-      if (c == '"' && k + 1 < record.size() && record[k + 1] == '"') {
-        fields.back() += '"';
-        ++k;
-      } else if (c == '"') {
-        inQuotes = false;
-      } else {
-        fields.back() += c;
+CsvFields scanCsv(std::string_view record) {
+  CsvFields r;
+  size_t k = 0;
+  const auto blank = [&](size_t at) { return at < record.size() && (record[at] == ' ' || record[at] == '\t'); };
+  for (;;) {
+    // One field, from k: quoted when its first character other than a blank
+    // is a quote.
+    size_t q = k;
+    while (blank(q)) ++q;
+    std::string field;
+    if (q < record.size() && record[q] == '"') {
+      size_t j = q + 1;
+      bool closed = false;
+      for (; j < record.size(); ++j) {
+        if (record[j] != '"') {
+          field += record[j];
+        } else if (j + 1 < record.size() && record[j + 1] == '"') {
+          field += '"';
+          ++j;
+        } else {
+          closed = true;
+          ++j;
+          break;
+        }
       }
-    } else if (c == '"') {
-      inQuotes = true;
-    } else if (c == ',') {
-      fields.emplace_back();
+      r.fields.push_back(std::move(field));
+      if (!closed) {
+        r.open = true;
+        return r;
+      }
+      while (blank(j)) ++j;
+      if (j == record.size()) return r;
+      if (record[j] != ',') {
+        r.malformed = true;
+        return r;
+      }
+      k = j + 1;
     } else {
-      fields.back() += c;
+      const size_t comma = record.find(',', k);
+      r.fields.emplace_back(record.substr(k, comma == std::string_view::npos ? std::string_view::npos : comma - k));
+      if (comma == std::string_view::npos) return r;
+      k = comma + 1;
     }
   }
-  return fields;
 }
 
-bool oddQuotes(std::string_view text) { return std::count(text.begin(), text.end(), '"') % 2 == 1; }
+std::vector<std::string> splitCsv(std::string_view record) { return scanCsv(record).fields; }
 
 namespace {
 

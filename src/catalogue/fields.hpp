@@ -79,12 +79,18 @@ LineResult readJplLine(std::string_view line);
 bool looksLikeMpcLine(std::string_view line);
 LineResult readMpcLine(std::string_view line);
 
-// CSV with a header line naming the columns.
+// CSV with a header line naming the columns. A record's fields as RFC 4180
+// writes them: a field is quoted when a quote is its first character (blanks
+// before it and after its closing quote are passed over), a quote inside it
+// doubled; a quote elsewhere in an unquoted field is an ordinary character.
+struct CsvFields {
+  std::vector<std::string> fields;
+  bool open = false;       // a quoted field is not closed at the record's end (it goes on in the next line)
+  bool malformed = false;  // a closing quote followed by something else than a comma or the end
+};
+CsvFields scanCsv(std::string_view record);
+// The fields of a record known to be whole and well formed (the header line).
 std::vector<std::string> splitCsv(std::string_view record);
-// True when the text holds an odd number of quotes: a record whose lines
-// hold an odd number in all has an open quoted field (it goes on in the
-// next line).
-bool oddQuotes(std::string_view text);
 
 class CsvColumns {
  public:

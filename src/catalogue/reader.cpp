@@ -148,29 +148,39 @@ void Reading::recognise() {
 }
 
 // A CSV record: its line and, while a quoted field is open at a line's end,
-// the lines after it, CSV_RECORD_LINES in all at most. Each line's quotes
-// are counted once as it joins the record.
+// the lines after it, CSV_RECORD_LINES in all at most (each scan of the
+// record is linear, and there are at most that many).
 LineResult Reading::readCsv(Line& line) {
-  bool open = oddQuotes(line.text);
-  if (!open) return csv_->read(splitCsv(line.text));
+  CsvFields scanned = scanCsv(line.text);
   std::string record = line.text;
   std::vector<Line> joined;
-  while (open && static_cast<int>(joined.size()) + 1 < CSV_RECORD_LINES) {
+  while (scanned.open && static_cast<int>(joined.size()) + 1 < CSV_RECORD_LINES) {
     Line more;
     if (!nextLine(more)) break;
     if (more.tooLong) {
       ahead_.push_front(std::move(more));  // no part of a record: reported in its turn
       break;
     }
-    open = open != oddQuotes(more.text);
     record += '\n';
     record += more.text;
     joined.push_back(std::move(more));
+    scanned = scanCsv(record);
   }
-  if (!open) return csv_->read(splitCsv(record));
-  // Never closed: the lines joined are read again, each on its own.
+  if (!scanned.open && !scanned.malformed) return csv_->read(scanned.fields);
+  // Never closed, or closed by a quote that cannot close a field: the lines
+  // joined are read again, each on its own.
   for (auto it = joined.rbegin(); it != joined.rend(); ++it) ahead_.push_front(std::move(*it));
   LineResult r;
+  if (scanned.malformed) {
+    r.problem = CatalogueProblem{
+        "", 0,
+        std::string("quote out of place: a quoted field ") + (joined.empty() ? "" : "opened on this line ") +
+            "is followed by something else than a comma or the end of the record (a quote inside a quoted "
+            "field is doubled); the line is skipped" +
+            (joined.empty() ? "" : " and the lines after it are read"),
+        true};
+    return r;
+  }
   r.problem = CatalogueProblem{
       "", 0,
       "unterminated quote: a quoted field opened on this line is not closed within " +

@@ -63,11 +63,48 @@ TEST(CsvQuotes, AStrayQuoteCostsItsLineAlone) {
   EXPECT_EQ(c.problems[0].reason.rfind("unterminated quote: ", 0), 0u) << c.problems[0].reason;
 }
 
+// A stray quote that a later line's quote seems to close: a quoted field
+// ends at a quote followed by a comma or the record's end, and a quote
+// inside an unquoted field is an ordinary character, so that the stray
+// quote's line alone is lost (regression: the lines up to the next quote
+// were swallowed into one record, without a word).
+TEST(CsvQuotes, AStrayQuoteIsNotClosedByALaterOne) {
+  const std::string good = ",0.5,0.5,1,1,1,2451545\n";
+  const struct {
+    const char* label;
+    std::string text;  // after the header
+    std::vector<std::string> names;
+    std::vector<std::pair<std::int64_t, std::string>> problems;  // line, start of the reason
+  } cases[] = {
+      {"a quote in a later name", "\"open" + good + "good" + good + "O\"Brien" + good,
+       {"good", "O\"Brien"}, {{2, "quote out of place: "}}},
+      {"a doubled quote, then a quote in a later name", "\"bad \"\"x" + good + "b\"ad" + good + "c" + good,
+       {"b\"ad", "c"}, {{2, "quote out of place: "}}},
+      {"quotes inside unquoted fields", "x\"y" + good + "Ha\"l\"ley" + good, {"x\"y", "Ha\"l\"ley"}, {}},
+      {"text after a closing quote", "\"a\"b" + good + "c" + good, {"c"}, {{2, "quote out of place: "}}},
+      {"blanks around a quoted field", "  \"spaced\"  " + good, {"spaced"}, {}},
+      {"a quoted field over two lines", "\"two\nlines\"" + good + "c" + good, {"two\nlines", "c"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Catalogue cat = readText(HEADER + c.text);
+    std::vector<std::string> names;
+    for (const CatalogueEntry& e : cat.entries) names.push_back(e.name);
+    EXPECT_EQ(names, c.names);
+    ASSERT_EQ(cat.problems.size(), c.problems.size());
+    for (size_t k = 0; k < c.problems.size(); ++k) {
+      EXPECT_EQ(cat.problems[k].line, c.problems[k].first);
+      EXPECT_EQ(cat.problems[k].reason.rfind(c.problems[k].second, 0), 0u) << cat.problems[k].reason;
+      EXPECT_TRUE(cat.problems[k].unreadable);
+    }
+  }
+}
+
 // A quoted field may run over eight lines at most: closed on its eighth line
 // it is read, on its ninth it is not (and the lines after the quote's are
 // read on their own: here the seven continuation lines, which are no
-// records, and the closing line, whose quote opens a field that the end of
-// the file leaves open).
+// records, and the closing line, an object whose name holds the quote as an
+// ordinary character).
 TEST(CsvQuotes, AQuotedFieldRunsOverEightLinesAtMost) {
   for (const int lines : {2, 7, 8, 9}) {
     SCOPED_TRACE(lines);
@@ -82,13 +119,14 @@ TEST(CsvQuotes, AQuotedFieldRunsOverEightLinesAtMost) {
       EXPECT_EQ(c.entries[1].line, lines + 2);
       EXPECT_TRUE(c.problems.empty());
     } else {
-      ASSERT_EQ(c.entries.size(), 1u);
-      EXPECT_EQ(c.entries[0].name, "last");
-      ASSERT_FALSE(c.problems.empty());
+      ASSERT_EQ(c.entries.size(), 2u);
+      EXPECT_EQ(c.entries[0].name, "part 8\"");
+      EXPECT_EQ(c.entries[0].line, lines + 1);
+      EXPECT_EQ(c.entries[1].name, "last");
+      ASSERT_EQ(c.problems.size(), 8u);  // the quote's line and the seven continuation lines
       EXPECT_EQ(c.problems[0].line, 2);
       EXPECT_EQ(c.problems[0].reason.rfind("unterminated quote: ", 0), 0u);
-      EXPECT_EQ(c.problems.back().reason.rfind("unterminated quote: ", 0), 0u) << "the closing line's quote";
-      EXPECT_EQ(c.problems.back().line, lines + 1);
+      EXPECT_EQ(c.problems.back().line, lines);
     }
   }
 }
