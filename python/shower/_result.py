@@ -209,7 +209,10 @@ def date_to_datetime(date):
     # far better than half a day).
     noon = _core.CalendarDate(date.year, date.month, whole + 0.5)
     jdn = round(_core.julian_date_from_centuries(_core.centuries_from_date(noon)))
-    day = datetime.date.fromordinal(jdn - _ORDINAL_JDN)
+    ordinal = jdn - _ORDINAL_JDN
+    if not 1 <= ordinal <= datetime.date.max.toordinal():
+        raise ValueError(f"{_date_repr(date)} lies outside the years 1 to 9999 that datetime holds")
+    day = datetime.date.fromordinal(ordinal)
     return (datetime.datetime.combine(day, datetime.time())
             + datetime.timedelta(days=date.day - whole))
 

@@ -41,14 +41,19 @@ const char* field_key(Field field) {
 // The calendar date of a datetime.datetime or datetime.date. The time of day
 // becomes the fraction of the day, counted in whole microseconds and divided
 // once, so that the fraction is the double nearest to the time. A naive
-// datetime is TT, as every time of the package; an aware one is first turned
-// to UTC and its clock time taken as TT (TT - UTC is not applied).
+// datetime is TT, as every time of the package. An aware one is a time of
+// UTC or of a zone, which differs from TT by TT - UTC (about 69 s in 2026):
+// the program does not model it, so such a time is refused, as the command
+// line refuses a time with Z or an offset.
 CalendarDate date_of_datetime(py::handle value, const py::module_& datetime) {
   py::object t = py::reinterpret_borrow<py::object>(value);
   CalendarDate date;
   if (py::isinstance(t, datetime.attr("datetime"))) {
     if (!t.attr("tzinfo").is_none()) {
-      t = t.attr("astimezone")(datetime.attr("timezone").attr("utc"));
+      throw py::value_error(
+          "perihelion: the perihelion passage is a time in TT (Terrestrial Time): give a naive datetime, "
+          "without a time zone (not " +
+          py::repr(t).cast<std::string>() + ")");
     }
     const std::int64_t microseconds =
         ((t.attr("hour").cast<std::int64_t>() * 60 + t.attr("minute").cast<std::int64_t>()) * 60 +

@@ -174,7 +174,7 @@ py::dict scan_columns(const std::vector<CatalogueEntry>& entries, int first_year
 
 void bind_scan(py::module_& m) {
   py::class_<CatalogueEntry>(m, "CatalogueEntry", "One object of a catalogue: name, orbit, line.")
-      .def(py::init([](const AnyOf<TextName>& name, const ParentOrbit& orbit, int line) {
+      .def(py::init([](const AnyOf<TextName>& name, const ParentOrbit& orbit, std::int64_t line) {
              return CatalogueEntry{catalogue_bytes(name.value), orbit, line};
            }),
            py::arg("name"), py::arg("orbit"), py::arg("line") = 0)

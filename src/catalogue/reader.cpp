@@ -131,9 +131,15 @@ void Reading::recognise() {
   }
   if (hasSecond) ahead_.push_front(std::move(second));
   ahead_.push_front(std::move(first));
-  if (mpc) {
+  // A first line that cannot be read may be a faulty object of a catalogue
+  // whose next line reads: the format is the next line's, and the first line
+  // is reported as a line of that format, with its reason.
+  const bool unknownFirst = !mpc && !jpl && hasSecond;
+  const bool mpcNext = unknownFirst && looksLikeMpcLine(ahead_[1].text);
+  const bool jplNext = unknownFirst && !mpcNext && looksLikeJplLine(ahead_[1].text);
+  if (mpc || mpcNext) {
     format_ = CatalogueFormat::MpcComets;
-  } else if (jpl) {
+  } else if (jpl || jplNext) {
     format_ = CatalogueFormat::JplComets;
   } else {
     problem(ahead_.front().number,

@@ -188,6 +188,9 @@ int runScan(const ScanArgs& a) {
   const RecordFormat format = a.format == "jsonl" ? RecordFormat::JsonLines : RecordFormat::Csv;
   std::vector<Input> inputs = openInputs(a.files);
 
+  // From here on SIGINT and SIGTERM stop the scan (the count of the objects
+  // for the progress bar included) and it ends with its closing line.
+  const StopSignals signals;
   const bool terminal = isatty(STDERR_FILENO) == 1;
   Progress progress(terminal, terminal ? countObjects(a.files) : 0);
 
@@ -205,7 +208,6 @@ int runScan(const ScanArgs& a) {
     return false;
   };
 
-  const StopSignals signals;
   options.should_stop = [] { return stopSignal.load() != 0; };
   flushOut();  // nothing of the program's own may wait in std::cout behind the blocks
   LineBlocks out(writeBlock);

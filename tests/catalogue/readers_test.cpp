@@ -469,6 +469,12 @@ TEST(Readers, CasesOfEachFormat) {
        CatalogueFormat::Csv, {"b"}, {"peri_year \"+-5\" is not a whole number"}},
       {"JPL without header, a comma in the first name", jplWith(1, "C/2024 A1 (Smith, Jones)") + "\n" + jpl + "\n",
        CatalogueFormat::JplComets, {"C/2024 A1 (Smith, Jones)", "109P/Swift-Tuttle"}, {}},
+      // A faulty first line does not hide the format of the lines after it
+      // (regression: the whole file was "not a catalogue of a known format").
+      {"MPC: a faulty first line", mpcWith(34, " ") + "\n" + mpc + "\n", CatalogueFormat::MpcComets,
+       {"109P/Swift-Tuttle"}, {"q in columns 31-39 \"0. 59516\" is not a number"}},
+      {"JPL without header: a faulty first line", jplWith(56, "x") + "\n" + jpl + "\n", CatalogueFormat::JplComets,
+       {"109P/Swift-Tuttle"}, {"q in columns 53-63 \"0.x5951616\" is not a number"}},
       {"CSV: fields quoted or not", csvHeader + "\"a\",\"1\",0.5,\"10\",20,30,\"2026\",1,1.5\n"
        "b,1,\"0.5\",10,\" 20 \",30,2026,\"1\",\"1.5\"\n\"c, \"\"the third\"\"\",1,0.5,10,20,30,2026,1,1.5\n",
        CatalogueFormat::Csv, {"a", "b", "c, \"the third\""}, {}},

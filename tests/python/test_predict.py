@@ -120,12 +120,9 @@ ELEMENTS = (0.95951616, 0.96322576, 152.98217, 139.38119, 113.45382)
 
 
 @pytest.mark.parametrize("perihelion, same_as", [
-    # A time of day that a double holds exactly: noon, and 18:00 UT.
+    # A time of day that a double holds exactly: noon, and 18:00 TT.
     (datetime.datetime(1992, 12, 11, 12, 0), (1992, 12, 11.5)),
-    (datetime.datetime(1992, 12, 11, 18, 0, tzinfo=datetime.timezone.utc), (1992, 12, 11.75)),
-    # An aware time is turned to UT first: 23:00 at UTC-5 is 04:00 UT of the next day.
-    (datetime.datetime(1992, 12, 11, 23, 0, tzinfo=datetime.timezone(datetime.timedelta(hours=-5))),
-     (1992, 12, 12.0 + 4.0 / 24.0)),
+    (datetime.datetime(1992, 12, 11, 18, 0), (1992, 12, 11.75)),
     (datetime.date(1992, 12, 11), (1992, 12, 11.0)),
     (shower.CalendarDate(1992, 12, 11.99978), (1992, 12, 11.99978)),
     ([1992, 12, 11.99978], (1992, 12, 11.99978)),
@@ -134,6 +131,18 @@ def test_forms_of_the_perihelion_date(perihelion, same_as):
     orbit = shower.ParentOrbit(*ELEMENTS, perihelion=perihelion)
     assert bits(orbit.perihelion_time) == bits(
         shower.ParentOrbit(*ELEMENTS, perihelion=same_as).perihelion_time)
+
+
+@pytest.mark.parametrize("zone", [
+    datetime.timezone.utc, datetime.timezone(datetime.timedelta(hours=-5)),
+    datetime.timezone(datetime.timedelta(hours=5, minutes=30)),
+])
+def test_a_datetime_with_a_time_zone_is_refused(zone):
+    """A time of UTC or of a zone differs from TT by TT - UTC, which the
+    package does not model: refused, as the command line refuses a time with
+    Z or an offset, rather than taken as TT some 69 s off."""
+    with pytest.raises(ValueError, match="TT"):
+        shower.ParentOrbit(*ELEMENTS, perihelion=datetime.datetime(1992, 12, 11, 18, 0, tzinfo=zone))
 
 
 def test_a_datetime_keeps_its_microseconds():
@@ -382,8 +391,9 @@ def test_a_calendar_date_as_a_datetime(date, expected):
     assert shower.CalendarDate(*date).to_datetime() == expected
 
 
-@pytest.mark.parametrize("date", [(-44, 3, 15.5), (1, 1, 1.0)])
+@pytest.mark.parametrize("date", [(-44, 3, 15.5), (-100, 3, 1.25), (1, 1, 1.0)])
 def test_a_calendar_date_outside_datetimes_days_is_a_value_error(date):
-    # Julian 0001-01-01 is two days before datetime's first day.
-    with pytest.raises((ValueError, OverflowError)):
+    # Julian 0001-01-01 is two days before datetime's first day; the message
+    # says why, in the package's words.
+    with pytest.raises(ValueError, match="years 1 to 9999"):
         shower.CalendarDate(*date).to_datetime()

@@ -110,6 +110,8 @@ def test_forms_of_the_orbits_and_the_years():
     assert by_position.drop(columns="name").equals(named.drop(columns="name"))
     assert shower.scan({"109P": orbit, "X": stopped}, 2026).equals(named)
     entry = shower.CatalogueEntry("109P", orbit, 7)
+    # Line numbers are 64-bit, as the readers count them.
+    assert shower.CatalogueEntry("109P", orbit, 2**40).line == 2**40
     years = shower.scan(entry, [2026, 2027, 2028])
     assert years["year"].tolist() == [2026, 2026, 2027, 2027, 2028, 2028]
     assert years[years["year"] == 2026].reset_index(drop=True).equals(named[:2])
