@@ -89,16 +89,40 @@ CsvColumns::CsvColumns(const std::vector<std::string>& header) {
     }
     return -1;
   };
+  // A number of the orbit in one column only: two columns for it (the same
+  // name twice, or two of its names, as peri and w) leave it open which one
+  // is meant.
+  const auto only = [&](std::initializer_list<const char*> aliases) {
+    std::vector<int> found;
+    for (size_t k = 0; k < names.size(); ++k) {
+      for (const char* a : aliases) {
+        if (names[k] == a) found.push_back(static_cast<int>(k));
+      }
+    }
+    if (found.size() > 1) {
+      throw Unreadable(std::string("the CSV header names ") + *aliases.begin() + " twice: columns " +
+                       std::to_string(found[0] + 1) + " (" + names[static_cast<size_t>(found[0])] + ") and " +
+                       std::to_string(found[1] + 1) + " (" + names[static_cast<size_t>(found[1])] + ")");
+    }
+    return found.empty() ? -1 : found[0];
+  };
+  // The name: the first of its columns in this order (an export may hold
+  // both a name and a designation).
   name_ = find({"name", "full_name", "designation", "parent"});
-  q_ = find({"q"});
-  e_ = find({"e"});
-  peri_ = find({"peri", "w"});
-  node_ = find({"node", "om"});
-  incl_ = find({"incl", "i"});
-  tp_ = find({"tp"});
-  year_ = find({"peri_year"});
-  month_ = find({"peri_month"});
-  day_ = find({"peri_day"});
+  q_ = only({"q"});
+  e_ = only({"e"});
+  peri_ = only({"peri", "w"});
+  node_ = only({"node", "om"});
+  incl_ = only({"incl", "i"});
+  tp_ = only({"tp"});
+  year_ = only({"peri_year"});
+  month_ = only({"peri_month"});
+  day_ = only({"peri_day"});
+  if (tp_ >= 0 && (year_ >= 0 || month_ >= 0 || day_ >= 0)) {
+    throw Unreadable(
+        "the CSV header gives the perihelion passage twice, as tp and as peri_year, peri_month, peri_day: "
+        "keep one");
+  }
   std::string missing;
   const auto need = [&](int column, const char* name) {
     if (column < 0) missing += std::string(missing.empty() ? "" : ", ") + name;

@@ -408,6 +408,15 @@ TEST(Problems, FilesThatAreNoCatalogue) {
        "name,q,e,peri,node,incl and tp or peri_year,peri_month,peri_day"},
       {"CSV without node and a perihelion time", "name,q,e,peri,incl,peri_year\nx,1,0.5,10,30,2026\n",
        "the CSV header names no column node, tp (or peri_year, peri_month and peri_day)"},
+      // A quantity in two columns, or the perihelion passage in both forms,
+      // would be read from one of them without a word.
+      {"CSV with q twice", "name,q,Q,e,peri,node,incl,tp\nx,1,2,0.5,10,20,30,2451545\n",
+       "the CSV header names q twice: columns 2 (q) and 3 (q)"},
+      {"CSV with peri and w", "name,q,e,w,node,incl,peri,tp\nx,1,0.5,10,20,30,11,2451545\n",
+       "the CSV header names peri twice: columns 4 (w) and 7 (peri)"},
+      {"CSV with tp and a date", "name,q,e,peri,node,incl,tp,peri_year,peri_month,peri_day\n"
+       "x,1,0.5,10,20,30,2451545,2026,1,1.5\n",
+       "the CSV header gives the perihelion passage twice, as tp and as peri_year, peri_month, peri_day: keep one"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
