@@ -163,7 +163,8 @@ PredictRequest parse_predict_request(std::string_view body) {
   for (const auto& [key, member] : members) {
     if (std::find(known.begin(), known.end(), key) == known.end()) {
       refuse(key, "unknown member \"" + key + "\": the options are q, e, peri, node, incl, "
-                  "perihelion (YYYY-MM-DD.ddddd) or tp (Julian date), year and optionally to");
+                  "perihelion (YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss, TT) or tp (Julian date), year and "
+                  "optionally to");
     }
   }
   if (const auto format = option_text(members, "format", true); format && *format != "json") {

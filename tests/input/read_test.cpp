@@ -141,6 +141,10 @@ TEST(InputReaders, YearsAndTheirRefusals) {
       {"2026", "2020", "--to 2020 is before --year 2026", 0, 0},
       {"2026", "-100000", "--to: year of investigation -100000 is out of range: accepted is a whole number from "
                           "-9999 to 9999", 0, 0},
+      {"99999999999", std::nullopt, "--year: year of investigation 99999999999 is out of range: accepted is a "
+                                    "whole number from -9999 to 9999", 0, 0},
+      {"2026", "-99999999999", "--to: year of investigation -99999999999 is out of range: accepted is a whole "
+                               "number from -9999 to 9999", 0, 0},
       {"1e3", std::nullopt, "--year \"1e3\": not a whole number (year of investigation, a whole number from -9999 "
                             "to 9999)", 0, 0},
       {"2026", "", "--to \"\": not a whole number (year of investigation, a whole number from -9999 to 9999)", 0, 0},
