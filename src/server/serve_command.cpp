@@ -16,6 +16,11 @@ void addServeCommand(CLI::App& app, std::function<int()>& run) {
                   "address to listen on (default 127.0.0.1: this machine only; 0.0.0.0 or :: for every "
                   "network)")
       ->type_name("ADDRESS");
+  sub->add_option("--allow-host", options->allow_hosts,
+                  "a further name of this server that requests may give as their Host and their page's "
+                  "Origin, NAME or NAME:PORT (repeatable; e.g. behind a proxy); the address listened on "
+                  "and the loopback names are always taken")
+      ->type_name("NAME");
   sub->add_option("--port", options->port, "port to listen on (default 8080; 0: any free port)")
       ->check(CLI::Range(0, 65535))
       ->type_name("PORT");

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace shower::server {
 
@@ -26,6 +27,9 @@ struct ServeOptions {
   int queue = 64;       // requests of each kind that may wait for their turn
   int jobs = 0;         // threads of one scan; 0: one per core
   double time_limit = 300.0;  // the longest a request may take, waiting included [s]
+  // Further names the server answers as its own in Host and Origin (NAME
+  // or NAME:PORT), besides its address and the loopback names.
+  std::vector<std::string> allow_hosts;
 };
 
 // The server's counters, for the tests and the log.

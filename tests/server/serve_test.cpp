@@ -154,19 +154,22 @@ int status_of(const std::string& answer) {
 TEST(ServeProgram, AnswersWhatIsNotHttpWithA4xxAndGoesOn) {
   ServeProcess p({"--port", "0", "--max-body", "4k"});
   ASSERT_GT(p.port(), 0) << p.stderr_text();
+  // Each request names the server as its host and sends JSON where JSON is
+  // asked for, so that what is refused is the fault in it.
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(p.port()) + "\r\nContent-Type: application/json\r\n";
   // A body cut short keeps the server waiting for the rest (up to its read
   // timeout): the test does not wait for that.
-  const std::string cut_short = "POST /api/predict HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 100\r\n\r\n{\"q\":";
+  const std::string cut_short = "POST /api/predict HTTP/1.1\r\n" + host + "Connection: close\r\nContent-Length: 100\r\n\r\n{\"q\":";
   const std::vector<std::pair<const char*, std::string>> requests = {
       {"garbage", "\x01\x02\x03 not http at all\r\n\r\n"},
       {"no version", "GET /\r\n\r\n"},
-      {"a bad length", "POST /api/predict HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: nonsense\r\n\r\n{}"},
-      {"a body over the limit", "POST /api/predict HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 5000\r\n\r\n" + std::string(5000, ' ')},
-      {"a broken chunk", "POST /api/scan?year=2026 HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"},
-      {"a header too long", "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\nX-Long: " + std::string(20000, 'a') + "\r\n\r\n"},
-      {"a path too long", "GET /" + std::string(10000, 'a') + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"},
+      {"a bad length", "POST /api/predict HTTP/1.1\r\n" + host + "Connection: close\r\nContent-Length: nonsense\r\n\r\n{}"},
+      {"a body over the limit", "POST /api/predict HTTP/1.1\r\n" + host + "Connection: close\r\nContent-Length: 5000\r\n\r\n" + std::string(5000, ' ')},
+      {"a broken chunk", "POST /api/scan?year=2026 HTTP/1.1\r\n" + host + "Connection: close\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"},
+      {"a header too long", "GET / HTTP/1.1\r\n" + host + "Connection: close\r\nX-Long: " + std::string(20000, 'a') + "\r\n\r\n"},
+      {"a path too long", "GET /" + std::string(10000, 'a') + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n"},
       {"a body cut short", cut_short},
-      {"bytes that are not UTF-8", "POST /api/predict HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 4\r\n\r\n\xff\xfe\xfd\xfc"},
+      {"bytes that are not UTF-8", "POST /api/predict HTTP/1.1\r\n" + host + "Connection: close\r\nContent-Length: 4\r\n\r\n\xff\xfe\xfd\xfc"},
   };
   for (const auto& [what, bytes] : requests) {
     const std::string answer = raw_exchange(p.port(), bytes, bytes == cut_short ? 300 : 3000);
