@@ -457,7 +457,7 @@ int serve(const ServeOptions& options) {
     std::cerr << "shower serve: this program was built without the web page, only the API is "
                  "served; configure with -DSHOWER_WEB=ON (needs Node.js and npm) to build it in\n";
   }
-  if (options.host != "127.0.0.1" && options.host != "::1" && options.host != "localhost") {
+  if (serve_reachable_elsewhere(options.host)) {
     std::cerr << "shower serve: note: listening on " << options.host
               << ", reachable from other machines\n";
   }

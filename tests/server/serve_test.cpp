@@ -45,7 +45,7 @@ class ServeProcess {
     }
     close(pipe_fds[1]);
     err_ = pipe_fds[0];
-    const std::regex address("serving http://127\\.0\\.0\\.1:(\\d+)/");
+    const std::regex address("serving http://[^ ]+:(\\d+)/");
     std::smatch m;
     while (read_some(std::chrono::seconds(10))) {
       if (std::regex_search(stderr_, m, address)) {
@@ -226,6 +226,56 @@ TEST(ServeProgram, ListensOnTheLoopbackAddressByDefault) {
   ServeProcess p({"--port", "0"});
   EXPECT_GT(p.port(), 0) << p.stderr_text();
   EXPECT_EQ(p.end_with(SIGINT, std::chrono::seconds(10)), 0);
+}
+
+// Values of serve's options that cannot stand: each refused with the
+// option's name and status 2, before anything is listened on.
+TEST(ServeProgram, RefusesValuesOfOptionsThatCannotStand) {
+  struct Row {
+    std::vector<std::string> args;
+    std::string option;
+  };
+  const std::vector<Row> rows = {
+      {{"--time-limit", "nan"}, "--time-limit"},   {{"--time-limit", "inf"}, "--time-limit"},
+      {{"--time-limit", "-1"}, "--time-limit"},    {{"--time-limit", "0"}, "--time-limit"},
+      {{"--time-limit", "1e400"}, "--time-limit"}, {{"--time-limit", "604801"}, "--time-limit"},
+      {{"--time-limit", "3s"}, "--time-limit"},    {{"--max-body", "-1"}, "--max-body"},
+      {{"--max-body", "0"}, "--max-body"},         {{"--max-body", "0k"}, "--max-body"},
+      {{"--max-body", "1x"}, "--max-body"},        {{"--max-body", "1.5M"}, "--max-body"},
+      {{"--max-body", "99999999999999999999"}, "--max-body"},
+      {{"--max-body", "17179869184G"}, "--max-body"},
+      {{"--host", ""}, "--host"},
+  };
+  for (const Row& r : rows) {
+    std::vector<std::string> args = {"--port", "0"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    ServeProcess p(args);
+    // A value taken would serve: SIGTERM then ends it with status 0.
+    EXPECT_EQ(p.end_with(SIGTERM, std::chrono::seconds(10)), 2) << r.args[1] << ": " << p.stderr_text();
+    EXPECT_EQ(p.port(), 0) << r.args[1];
+    EXPECT_NE(p.stderr_text().find("shower: " + r.option), std::string::npos) << p.stderr_text();
+  }
+  // The forms of a size and of a time that are taken.
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--max-body", "4kib"}, {"--max-body", "1M"}, {"--max-body", "512"}, {"--time-limit", "0.5"}}) {
+    std::vector<std::string> all = {"--port", "0"};
+    all.insert(all.end(), args.begin(), args.end());
+    ServeProcess p(all);
+    EXPECT_GT(p.port(), 0) << args[1] << ": " << p.stderr_text();
+    EXPECT_EQ(p.end_with(SIGTERM, std::chrono::seconds(10)), 0) << args[1];
+  }
+}
+
+// The note that other machines can reach the server is decided by the
+// address bound, not by its text.
+TEST(ServeProgram, SaysWhenOtherMachinesCanReachIt) {
+  for (const char* host : {"127.0.0.1", "127.0.0.2", "127.1", "LOCALHOST", "localhost", "::1", "::ffff:127.0.0.1"}) {
+    ServeProcess p({"--port", "0", "--host", host});
+    ASSERT_GT(p.port(), 0) << host << ": " << p.stderr_text();
+    EXPECT_EQ(p.end_with(SIGTERM, std::chrono::seconds(10)), 0) << host;
+    EXPECT_EQ(p.stderr_text().find("reachable from other machines"), std::string::npos)
+        << host << ": " << p.stderr_text();
+  }
 }
 
 }  // namespace
