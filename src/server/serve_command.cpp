@@ -106,6 +106,11 @@ void addServeCommand(CLI::App& app, std::function<int()>& run) {
                   "the longest a request may take, waiting and reading included [s] (default 300); a "
                   "scan still going then ends early and says so; at most a week, 604800")
       ->type_name("SECONDS");
+  sub->add_option("--max-object-years", options->max_object_years,
+                  "the most objects times years of one scan request; more is refused (default 100000: "
+                  "the comet list for 26 years)")
+      ->check(CLI::Range(1LL, 1000000000000LL))
+      ->type_name("N");
   sub->footer(
       "The page: http://127.0.0.1:8080/ with the defaults. The API: POST /api/predict (a JSON object of "
       "predict's options: q, e, peri, node, incl, perihelion or tp, year, to) answers predict's JSON; "

@@ -331,7 +331,7 @@ void Server::Impl::setup() {
       request->progress = req.get_header_value("X-Shower-Progress") == "1";
       auto ticket = std::make_shared<Admission::Ticket>(admit(scans, until, res));
       if (!*ticket) return;
-      count_objects(*request);
+      count_objects(*request, until, stopping, options.max_object_years);
       res.status = 200;
       res.set_header("Cache-Control", "no-store");
       res.set_header("X-Shower-Objects", std::to_string(request->objects));

@@ -30,6 +30,10 @@ struct ServeOptions {
   // Further names the server answers as its own in Host and Origin (NAME
   // or NAME:PORT), besides its address and the loopback names.
   std::vector<std::string> allow_hosts;
+  // The most objects times years of one scan request; more is refused
+  // (413). The default takes the comet list (some 3,800 objects) for 26
+  // years: one to three minutes of one core, as the years are near or far.
+  long long max_object_years = 100000;
 };
 
 // The server's counters, for the tests and the log.
