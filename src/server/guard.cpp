@@ -127,6 +127,8 @@ std::string_view path_of(std::string_view target) {
 
 }  // namespace
 
+bool is_host(std::string_view text) { return parse_host_port(text).has_value(); }
+
 bool is_loopback_address(std::string_view address) {
   const std::string name = bound_name(std::string(address));
   in_addr a4{};

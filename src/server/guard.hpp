@@ -52,6 +52,10 @@ struct GuardRefusal {
   nlohmann::json body;
 };
 
+// True for a host as Host and --allow-host give it: a name or an IPv4
+// address, or an IPv6 address in brackets, each optionally with ":PORT".
+bool is_host(std::string_view text);
+
 // Nothing when the request may go on; otherwise why not.
 std::optional<GuardRefusal> guard_request(const RequestHead& head, const GuardConfig& config);
 

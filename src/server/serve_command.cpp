@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "cli/commands.hpp"
+#include "server/guard.hpp"
 #include "server/server.hpp"
 #include "text/text.hpp"
 
@@ -113,7 +114,8 @@ void addServeCommand(CLI::App& app, std::function<int()>& run) {
       ->type_name("N");
   sub->footer(
       "The page: http://127.0.0.1:8080/ with the defaults. The API: POST /api/predict (a JSON object of "
-      "predict's options: q, e, peri, node, incl, perihelion or tp, year, to) answers predict's JSON; "
+      "predict's options: q, e, peri, node, incl, perihelion or tp, year, to; Content-Type: "
+      "application/json) answers predict's JSON; "
       "POST /api/scan?year=Y[&to=Y2] (the catalogue file as the body) answers the records of scan as "
       "JSON Lines, or CSV with Accept: text/csv, then its summary; GET /api/version; GET /api/ranges. "
       "Exit status 0 after Ctrl-C (SIGINT) or SIGTERM, 1 when the address cannot be listened on.");
@@ -123,6 +125,12 @@ void addServeCommand(CLI::App& app, std::function<int()>& run) {
     run = [options, max_body, time_limit] {
       if (options->host.empty()) {
         throw UsageError("--host \"\": give the address to listen on (127.0.0.1: this machine only)");
+      }
+      for (const std::string& name : options->allow_hosts) {
+        if (!server::is_host(name)) {
+          throw UsageError("--allow-host " + text::quoted(name) +
+                           ": give a host name or address, NAME or NAME:PORT ([ADDRESS]:PORT for IPv6)");
+        }
       }
       if (!max_body->empty()) options->max_body = max_body_option(*max_body);
       if (!time_limit->empty()) options->time_limit = time_limit_option(*time_limit);

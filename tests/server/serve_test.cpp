@@ -245,6 +245,9 @@ TEST(ServeProgram, RefusesValuesOfOptionsThatCannotStand) {
       {{"--max-body", "99999999999999999999"}, "--max-body"},
       {{"--max-body", "17179869184G"}, "--max-body"},
       {{"--host", ""}, "--host"},
+      {{"--allow-host", ""}, "--allow-host"},      {{"--allow-host", "a b"}, "--allow-host"},
+      {{"--allow-host", "::1"}, "--allow-host"},   {{"--allow-host", "name:0"}, "--allow-host"},
+      {{"--allow-host", "http://name"}, "--allow-host"},
   };
   for (const Row& r : rows) {
     std::vector<std::string> args = {"--port", "0"};
@@ -257,7 +260,8 @@ TEST(ServeProgram, RefusesValuesOfOptionsThatCannotStand) {
   }
   // The forms of a size and of a time that are taken.
   for (const auto& args : std::vector<std::vector<std::string>>{
-           {"--max-body", "4kib"}, {"--max-body", "1M"}, {"--max-body", "512"}, {"--time-limit", "0.5"}}) {
+           {"--max-body", "4kib"}, {"--max-body", "1M"}, {"--max-body", "512"}, {"--time-limit", "0.5"},
+           {"--allow-host", "shower.example.org"}, {"--allow-host", "[::1]:8080"}}) {
     std::vector<std::string> all = {"--port", "0"};
     all.insert(all.end(), args.begin(), args.end());
     ServeProcess p(all);
