@@ -404,10 +404,6 @@ std::string csv_report_line(const std::string& message) {
   return s + "\"\n";
 }
 
-}  // namespace
-
-namespace {
-
 // How a scan ended: the summary of the objects computed, what the reader
 // found, and why it ended early (cut: the limit reached or the server
 // stopping; failure: an error), each empty when it did not.
