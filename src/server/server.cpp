@@ -10,6 +10,7 @@
 #include <iostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <pthread.h>
 #include <stdexcept>
 #include <string_view>
@@ -17,6 +18,7 @@
 
 #include "server/admission.hpp"
 #include "server/api.hpp"
+#include "server/guard.hpp"
 #include "server/page.hpp"
 #include "shower/version.hpp"
 
@@ -121,13 +123,15 @@ struct Server::Impl {
   explicit Impl(const ServeOptions& o)
       : options(o),
         predictions(o.workers > 0 ? o.workers : cores(), o.queue),
-        scans(o.scans > 0 ? o.scans : 1, o.queue) {}
+        scans(o.scans > 0 ? o.scans : 1, o.queue),
+        guard{o.host, o.port, o.allow_hosts} {}
 
   ServeOptions options;
   HttpServer http;
   Admission predictions;
   Admission scans;
   YearContexts contexts{16};
+  GuardConfig guard;  // its port set when bound
   std::atomic<bool> stopping{false};
   std::atomic<unsigned long long> refused{0};
   std::atomic<bool> bound{false};
@@ -269,8 +273,20 @@ void Server::Impl::setup() {
 
   // A scan's records are written as they come; a compressor would hold them
   // back until its buffer fills, so the scan's answer is never compressed.
-  http.set_pre_routing_handler([](const httplib::Request& req,
-                                  httplib::Response&) -> httplib::Server::HandlerResponse {
+  http.set_pre_routing_handler([this](const httplib::Request& req,
+                                      httplib::Response& res) -> httplib::Server::HandlerResponse {
+    // Requests of other sites' pages and for other hosts, refused before
+    // their bodies are read (so the connection is not kept).
+    const auto header = [&](const char* name) -> std::optional<std::string> {
+      if (!req.has_header(name)) return std::nullopt;
+      return req.get_header_value(name);
+    };
+    if (auto refusal = guard_request({req.method, req.path, header("Host"), header("Origin"),
+                                      header("Content-Type")}, guard)) {
+      res.set_header("Connection", "close");
+      send_json(res, refusal->status, refusal->body);
+      return httplib::Server::HandlerResponse::Handled;
+    }
     if (req.path == "/api/scan") const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     return httplib::Server::HandlerResponse::Unhandled;
   });
@@ -315,7 +331,7 @@ void Server::Impl::setup() {
       request->progress = req.get_header_value("X-Shower-Progress") == "1";
       auto ticket = std::make_shared<Admission::Ticket>(admit(scans, until, res));
       if (!*ticket) return;
-      count_objects(*request);
+      count_objects(*request, until, stopping, options.max_object_years);
       res.status = 200;
       res.set_header("Cache-Control", "no-store");
       res.set_header("X-Shower-Objects", std::to_string(request->objects));
@@ -378,6 +394,7 @@ int Server::bind() {
                              " (address in use or not of this machine?)");
   }
   impl_->http.widen_backlog();
+  impl_->guard.port = port;
   impl_->bound = true;
   return port;
 }
@@ -440,7 +457,7 @@ int serve(const ServeOptions& options) {
     std::cerr << "shower serve: this program was built without the web page, only the API is "
                  "served; configure with -DSHOWER_WEB=ON (needs Node.js and npm) to build it in\n";
   }
-  if (options.host != "127.0.0.1" && options.host != "::1" && options.host != "localhost") {
+  if (serve_reachable_elsewhere(options.host)) {
     std::cerr << "shower serve: note: listening on " << options.host
               << ", reachable from other machines\n";
   }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace shower::server {
 
@@ -26,6 +27,13 @@ struct ServeOptions {
   int queue = 64;       // requests of each kind that may wait for their turn
   int jobs = 0;         // threads of one scan; 0: one per core
   double time_limit = 300.0;  // the longest a request may take, waiting included [s]
+  // Further names the server answers as its own in Host and Origin (NAME
+  // or NAME:PORT), besides its address and the loopback names.
+  std::vector<std::string> allow_hosts;
+  // The most objects times years of one scan request; more is refused
+  // (413). The default takes the comet list (some 3,800 objects) for 26
+  // years: one to three minutes of one core, as the years are near or far.
+  long long max_object_years = 100000;
 };
 
 // The server's counters, for the tests and the log.
