@@ -1,7 +1,5 @@
 #include "server/api.hpp"
 
-#include <httplib.h>
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <sstream>
 
 #include "text/text.hpp"
+#include "server/http_message.hpp"
 #include "server/json_object.hpp"
 #include "shower/catalogue.hpp"
 #include "shower/input.hpp"
@@ -285,7 +284,7 @@ struct ClientGone {};
 
 }  // namespace
 
-ScanRequest parse_scan_request(const httplib::Request& req, const Body& body) {
+ScanRequest parse_scan_request(const HttpRequest& req, const Body& body) {
   std::map<std::string, std::string> given;
   auto take = [&](const std::string& key, const std::string& value) {
     if (std::find(scan_keys.begin(), scan_keys.end(), key) == scan_keys.end()) {
@@ -294,11 +293,11 @@ ScanRequest parse_scan_request(const httplib::Request& req, const Body& body) {
     }
     if (!given.emplace(key, value).second) refuse(key, key + " is given twice");
   };
-  for (const auto& [key, value] : req.params) take(key, value);
+  for (const auto& [key, value] : req.query) take(key, value);
 
   ScanRequest request;
   const Body::Part* catalogue = nullptr;
-  if (req.is_multipart_form_data()) {
+  if (req.is_multipart()) {
     for (const Body::Part& part : body.parts) {
       if (part.name == "catalogue") {
         if (catalogue) refuse("catalogue", "the form holds more than one catalogue");
@@ -335,7 +334,7 @@ ScanRequest parse_scan_request(const httplib::Request& req, const Body& body) {
     if (*format != "csv" && *format != "jsonl") refuse("format", "format \"" + *format + "\": csv or jsonl");
     request.csv = *format == "csv";
   } else {
-    request.csv = req.get_header_value("Accept").find("text/csv") != std::string::npos;
+    request.csv = req.header("Accept").find("text/csv") != std::string::npos;
   }
   if (const auto file = value("file")) {
     request.file = shown_name(*file);
@@ -384,7 +383,8 @@ std::string csv_report_line(const std::string& message) {
 
 }  // namespace
 
-void stream_scan(const ScanRequest& request, httplib::DataSink& sink, Clock::time_point deadline,
+void stream_scan(const ScanRequest& request, const std::function<bool(std::string_view)>& write,
+                 Clock::time_point deadline,
                  const std::atomic<bool>& stopping, int jobs) {
   const RecordFormat format = request.csv ? RecordFormat::Csv : RecordFormat::JsonLines;
   ScanOptions options = request.options;
@@ -406,7 +406,7 @@ void stream_scan(const ScanRequest& request, httplib::DataSink& sink, Clock::tim
     if (request.progress && !request.csv) {
       out += fmt::format("{{\"progress\":{{\"objects\":{},\"of\":{}}}}}\n", done, request.objects);
     }
-    if (!out.empty() && !sink.write(out.data(), out.size())) throw ClientGone{};
+    if (!out.empty() && !write(out)) throw ClientGone{};
     out.clear();
     last = Clock::now();
   };
@@ -477,7 +477,7 @@ void stream_scan(const ScanRequest& request, httplib::DataSink& sink, Clock::tim
   }
   // The summary is the last line: no line of progress after it. A client
   // gone by now misses only the summary.
-  sink.write(out.data(), out.size());
+  write(out);
 }
 
 }  // namespace shower::server
