@@ -437,7 +437,9 @@ void HttpEngine::Impl::accept() {
 }
 
 // A connection beyond the cap: answered 503 at once (a few hundred bytes
-// into an empty send buffer) and closed.
+// into an empty send buffer), then what the client sends is read and thrown
+// away for at most a second, so that it reads the answer rather than a
+// reset of the connection, and closed.
 void HttpEngine::Impl::refuse(tcp::socket socket) {
   ++refused;
   static const std::string answer = [] {
@@ -450,7 +452,25 @@ void HttpEngine::Impl::refuse(tcp::socket socket) {
   socket.non_blocking(true, ignored);
   socket.write_some(net::buffer(answer), ignored);
   socket.shutdown(tcp::socket::shutdown_send, ignored);
-  socket.close(ignored);
+  struct Refused {
+    explicit Refused(tcp::socket s) : stream(std::move(s)) {}
+    beast::tcp_stream stream;
+    std::array<char, 4096> scratch{};
+  };
+  auto r = std::make_shared<Refused>(std::move(socket));
+  r->stream.expires_after(std::chrono::seconds(1));
+  struct Drain {
+    std::shared_ptr<Refused> r;
+    void operator()(beast::error_code ec, std::size_t) const {
+      if (ec) {
+        beast::error_code e;
+        r->stream.socket().close(e);
+        return;
+      }
+      r->stream.async_read_some(net::buffer(r->scratch), *this);
+    }
+  };
+  Drain{r}(beast::error_code{}, 0);
 }
 
 HttpEngine::HttpEngine(const EngineLimits& limits, Dispatch dispatch)
