@@ -344,17 +344,39 @@ ScanRequest parse_scan_request(const HttpRequest& req, const Body& body) {
   return request;
 }
 
-void count_objects(ScanRequest& request) {
+void count_objects(ScanRequest& request, Clock::time_point deadline, const std::atomic<bool>& stopping,
+                   long long max_object_years) {
+  // Counted as it is read, each object and each line not taken a point
+  // where the count may end: at the deadline, when the server stops, and as
+  // soon as the objects so far times the years pass the cap of one request.
+  const long long years = static_cast<long long>(request.options.last_year) - request.options.first_year + 1;
+  const auto check = [&](long counted) {
+    if (stopping) throw RequestError(503, "the server is shutting down");
+    if (Clock::now() > deadline) {
+      throw RequestError(503, "the request's time limit was reached while its catalogue was read, after " +
+                                  std::to_string(counted) + " objects");
+    }
+    if (static_cast<long long>(counted) * years > max_object_years) {
+      throw RequestError(
+          413,
+          fmt::format("the scan asks for more than {} object-years (objects times years) in one request: "
+                      "{} years of at least {} objects; ask for fewer years or a smaller catalogue "
+                      "(serve --max-object-years)",
+                      max_object_years, years, counted),
+          json{{"max_object_years", max_object_years}, {"years", years}, {"objects_at_least", counted}});
+    }
+  };
   TextBuffer buffer(request.text);
   std::istream in(&buffer);
   CatalogueReader reader(in, request.file);
   std::optional<CatalogueProblem> unknown;
+  long n = 0;
   reader.on_problem([&](const CatalogueProblem& p) {
     if (!unknown) unknown = p;
+    check(n);
   });
   CatalogueEntry entry;
-  long n = 0;
-  while (reader.next(entry)) ++n;
+  while (reader.next(entry)) check(++n);
   if (reader.format() == CatalogueFormat::Unknown || reader.not_a_catalogue()) {
     json problems = json::array();
     if (unknown) problems.push_back(scan_problem_line(*unknown));
@@ -381,103 +403,142 @@ std::string csv_report_line(const std::string& message) {
   return s + "\"\n";
 }
 
+// How a scan ended: the summary of the objects computed, what the reader
+// found, and why it ended early (cut: the limit reached or the server
+// stopping; failure: an error), each empty when it did not.
+struct ScanEnd {
+  const ScanSummary& summary;
+  CatalogueReader& reader;  // its format() is not const: it may read the head of the file
+  const std::vector<CatalogueProblem>& problems;
+  std::string cut;
+  std::string failure;
+};
+
+// The scan's trailer, after its records: the lines scan writes on standard
+// error, as CSV records of one quoted field each, or as the one JSON line
+// {"summary": {...}} that holds them with the counts.
+std::string scan_trailer(const ScanRequest& request, const ScanEnd& end) {
+  const long unreadable = end.reader.unreadable(), outside = end.reader.out_of_range();
+  const int first = request.options.first_year, last = request.options.last_year;
+  std::vector<std::string> messages;
+  for (const CatalogueProblem& p : end.problems) messages.push_back(scan_problem_line(p));
+  if (!end.cut.empty()) {
+    messages.push_back(fmt::format("shower scan: stopped early, {}: {} of {} objects computed", end.cut,
+                                   end.summary.objects, request.objects));
+  }
+  if (!end.failure.empty()) messages.push_back("shower scan: stopped by an error: " + end.failure);
+  messages.push_back(scan_closing_line(end.summary, first, last, unreadable, outside));
+
+  std::string out;
+  if (request.csv) {
+    for (const std::string& m : messages) out += csv_report_line(m);
+    return out;
+  }
+  json list = json::array();
+  for (const CatalogueProblem& p : end.problems) {
+    list.push_back({{"file", p.file}, {"line", p.line}, {"reason", p.reason}, {"unreadable", p.unreadable}});
+  }
+  const bool complete = end.cut.empty() && end.failure.empty();
+  json s{{"file", request.file},
+         {"format", catalogue_format_name(end.reader.format())},
+         {"first_year", first},
+         {"last_year", last},
+         {"objects_read", end.summary.objects + unreadable + outside},
+         {"computed", end.summary.objects},
+         {"skipped", unreadable + outside},
+         {"outside_ranges", outside},
+         {"unreadable", unreadable},
+         {"stopped_methods", end.summary.stopped_methods},
+         {"complete", complete},
+         {"status", unreadable > 0 || !complete ? 1 : 0},
+         {"problems", list},
+         {"messages", messages}};
+  return json{{"summary", s}}.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+// The records of a scan on their way to the client: gathered from the
+// scan's threads and sent in pieces of a few tens of kilobytes, or sooner
+// when they come slowly, so that the client sees the scan advance; asked
+// for, each piece of JSON Lines ends with a line of the objects done.
+class RecordStream {
+ public:
+  RecordStream(const ScanRequest& request, const std::function<bool(std::string_view)>& write)
+      : request_(request), write_(write), out_(request.csv ? csv_header() : "") {}
+
+  void add(const std::string& lines) { out_ += lines; }
+  // The objects done so far; sends a piece when it is due.
+  void advance(long done) {
+    done_ = done;
+    if (out_.size() >= 32768 || Clock::now() - last_ > std::chrono::milliseconds(100)) send();
+  }
+  // The last piece and the trailer; a client gone by now misses only them.
+  void finish(const std::string& trailer) {
+    out_ += trailer;
+    write_(out_);
+  }
+
+ private:
+  void send() {
+    if (request_.progress && !request_.csv) {
+      out_ += fmt::format("{{\"progress\":{{\"objects\":{},\"of\":{}}}}}\n", done_, request_.objects);
+    }
+    if (!out_.empty() && !write_(out_)) throw ClientGone{};
+    out_.clear();
+    last_ = Clock::now();
+  }
+
+  const ScanRequest& request_;
+  const std::function<bool(std::string_view)>& write_;
+  std::string out_;
+  Clock::time_point last_ = Clock::now();
+  long done_ = 0;
+};
+
 }  // namespace
 
 void stream_scan(const ScanRequest& request, const std::function<bool(std::string_view)>& write,
                  Clock::time_point deadline,
                  const std::atomic<bool>& stopping, int jobs) {
-  const RecordFormat format = request.csv ? RecordFormat::Csv : RecordFormat::JsonLines;
-  ScanOptions options = request.options;
-  options.jobs = jobs;
-
   TextBuffer buffer(request.text);
   std::istream in(&buffer);
   CatalogueReader reader(in, request.file);
   std::vector<CatalogueProblem> problems;
   reader.on_problem([&](const CatalogueProblem& p) { problems.push_back(p); });
 
-  // Records go out in pieces of a few tens of kilobytes, or sooner when they
-  // come slowly, so that the client sees the scan advance; asked for, each
-  // piece of JSON Lines ends with a line of the objects done.
-  std::string out = request.csv ? csv_header() : "";
-  auto last = Clock::now();
-  long done = 0;
-  const auto send = [&] {
-    if (request.progress && !request.csv) {
-      out += fmt::format("{{\"progress\":{{\"objects\":{},\"of\":{}}}}}\n", done, request.objects);
-    }
-    if (!out.empty() && !write(out)) throw ClientGone{};
-    out.clear();
-    last = Clock::now();
-  };
-  std::string cut;  // why the scan ended early
-  const auto next = [&](CatalogueEntry& e) {
+  // The deadline and the server's stop end the scan between objects and,
+  // through the scan's stop hook, between the years of the objects in
+  // flight, so that a long range of years cannot outlast them. Both are
+  // asked on this thread only.
+  std::string cut;
+  const auto should_stop = [&] {
     if (stopping) {
       cut = "the server is shutting down";
-      return false;
-    }
-    if (Clock::now() > deadline) {
+    } else if (Clock::now() > deadline) {
       cut = "the request's time limit was reached";
-      return false;
     }
-    return reader.next(e);
+    return !cut.empty();
   };
+  ScanOptions options = request.options;
+  options.jobs = jobs;
+  options.should_stop = should_stop;
+
+  RecordStream stream(request, write);
   ScanSummary summary;
   std::string failure;
   try {
     // The records are written as lines by the scan's threads; this thread
     // only gathers and sends them.
     summary = scan_lines(
-        next, options, format, [&](const std::string& lines) { out += lines; },
-        [&](long objects, long) {
-          done = objects;
-          if (out.size() >= 32768 || Clock::now() - last > std::chrono::milliseconds(100)) send();
-        },
-        request.objects);
+        [&](CatalogueEntry& e) { return !should_stop() && reader.next(e); }, options,
+        request.csv ? RecordFormat::Csv : RecordFormat::JsonLines,
+        [&](const std::string& lines) { stream.add(lines); },
+        [&](long objects, long) { stream.advance(objects); }, request.objects);
   } catch (const ClientGone&) {
     return;
   } catch (const std::exception& e) {
     failure = e.what();
   }
-
-  // The summary: the lines scan writes on standard error.
-  const long unreadable = reader.unreadable(), outside = reader.out_of_range();
-  const int first = options.first_year, last_year = options.last_year;
-  std::vector<std::string> messages;
-  for (const CatalogueProblem& p : problems) messages.push_back(scan_problem_line(p));
-  if (!cut.empty()) {
-    messages.push_back(fmt::format("shower scan: stopped early, {}: {} of {} objects computed", cut,
-                                   summary.objects, request.objects));
-  }
-  if (!failure.empty()) messages.push_back("shower scan: stopped by an error: " + failure);
-  messages.push_back(scan_closing_line(summary, first, last_year, unreadable, outside));
-
-  if (request.csv) {
-    for (const std::string& m : messages) out += csv_report_line(m);
-  } else {
-    json list = json::array();
-    for (const CatalogueProblem& p : problems) {
-      list.push_back({{"file", p.file}, {"line", p.line}, {"reason", p.reason}, {"unreadable", p.unreadable}});
-    }
-    json s{{"file", request.file},
-           {"format", catalogue_format_name(reader.format())},
-           {"first_year", first},
-           {"last_year", last_year},
-           {"objects_read", summary.objects + unreadable + outside},
-           {"computed", summary.objects},
-           {"skipped", unreadable + outside},
-           {"outside_ranges", outside},
-           {"unreadable", unreadable},
-           {"stopped_methods", summary.stopped_methods},
-           {"complete", cut.empty() && failure.empty()},
-           {"status", unreadable > 0 || !cut.empty() || !failure.empty() ? 1 : 0},
-           {"problems", list},
-           {"messages", messages}};
-    out += json{{"summary", s}}.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-  }
-  // The summary is the last line: no line of progress after it. A client
-  // gone by now misses only the summary.
-  write(out);
+  stream.finish(scan_trailer(request, ScanEnd{summary, reader, problems, cut, failure}));
 }
 
 }  // namespace shower::server

@@ -108,14 +108,18 @@ struct ScanRequest {
   bool progress = false;
 };
 ScanRequest parse_scan_request(const HttpRequest& req, const Body& body);
-// Reads the catalogue once to count its objects; a file of no known format
-// is refused.
-void count_objects(ScanRequest& request);
+// Reads the catalogue once to count its objects, as it goes: refused (a
+// RequestError) when it is of no known format (400), when its objects times
+// the years pass max_object_years (413, known as soon as they do), and when
+// the deadline passes or the server stops before the count ends (503).
+void count_objects(ScanRequest& request, std::chrono::steady_clock::time_point deadline,
+                   const std::atomic<bool>& stopping, long long max_object_years);
 // Writes the records as they are computed, on jobs threads (0: one per
 // core), then the summary: the lines scan writes on standard error (in CSV
 // each a record of one quoted field beginning with "# "; in JSON Lines one
-// object {"summary": {...}} holding them). Stops early, and says so, at the deadline or when the server stops;
-// ends without a word when the client goes away.
+// object {"summary": {...}} holding them). Stops early, and says so, at the
+// deadline or when the server stops, between objects and between the years
+// of the objects in flight; ends without a word when the client goes away.
 // write(piece) sends a piece of the answer and returns false when the client
 // has gone.
 void stream_scan(const ScanRequest& request, const std::function<bool(std::string_view)>& write,

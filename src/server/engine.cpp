@@ -75,9 +75,10 @@ class Session;
 }  // namespace
 
 struct HttpEngine::Impl {
-  Impl(const EngineLimits& l, Dispatch d) : limits(l), dispatch(std::move(d)) {}
+  Impl(const EngineLimits& l, HeadCheck c, Dispatch d) : limits(l), check(std::move(c)), dispatch(std::move(d)) {}
 
   EngineLimits limits;
+  HeadCheck check;
   Dispatch dispatch;
   // Declared before the context, whose end may destroy the last sessions.
   mutable std::mutex mutex;
@@ -266,6 +267,14 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
     version_ = head.version();
     keep_alive_ = head.keep_alive();
     head_only_ = head.method() == http::verb::head;
+    if (e_.check) {
+      if (std::optional<HttpResponse> refusal = e_.check(request_)) {
+        // Refused before its body is read: the connection is not kept.
+        keep_alive_ = false;
+        refusal->close = true;
+        return write_answer(std::move(*refusal), true);
+      }
+    }
     if (parser_->is_done()) return hand_over();
     stream_.expires_at(request_.deadline);
     http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code e, std::size_t) {
@@ -473,8 +482,8 @@ void HttpEngine::Impl::refuse(tcp::socket socket) {
   Drain{r}(beast::error_code{}, 0);
 }
 
-HttpEngine::HttpEngine(const EngineLimits& limits, Dispatch dispatch)
-    : impl_(std::make_unique<Impl>(limits, std::move(dispatch))) {}
+HttpEngine::HttpEngine(const EngineLimits& limits, HeadCheck check, Dispatch dispatch)
+    : impl_(std::make_unique<Impl>(limits, std::move(check), std::move(dispatch))) {}
 
 HttpEngine::~HttpEngine() { stop(); }
 

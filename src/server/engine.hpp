@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,7 +57,10 @@ class Exchange {
 class HttpEngine {
  public:
   using Dispatch = std::function<void(std::shared_ptr<Exchange>)>;
-  HttpEngine(const EngineLimits& limits, Dispatch dispatch);
+  // Asked of every request once its head is read, before its body: an
+  // answer refuses it (the connection is then closed), nothing lets it on.
+  using HeadCheck = std::function<std::optional<HttpResponse>(const HttpRequest& head)>;
+  HttpEngine(const EngineLimits& limits, HeadCheck check, Dispatch dispatch);
   ~HttpEngine();
   HttpEngine(const HttpEngine&) = delete;
   HttpEngine& operator=(const HttpEngine&) = delete;

@@ -136,7 +136,7 @@ HttpResponse handle_scan(const HttpRequest& req, Service& service) {
   auto request = std::make_shared<ScanRequest>(parse_scan_request(req, req.body));
   request->progress = req.header("X-Shower-Progress") == "1";
   auto ticket = std::make_shared<Admission::Ticket>(admit(service.scans, req.deadline, service));
-  count_objects(*request);
+  count_objects(*request, req.deadline, service.stopping, service.options.max_object_years);
   HttpResponse res;
   res.set_header("Cache-Control", "no-store");
   res.set_header("X-Shower-Objects", std::to_string(request->objects));

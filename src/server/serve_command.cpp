@@ -1,10 +1,69 @@
 // The subcommand serve of a program built with the web server.
+#include <cctype>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 #include "cli/commands.hpp"
+#include "server/guard.hpp"
 #include "server/server.hpp"
+#include "text/text.hpp"
 
 namespace shower::cli {
+
+namespace {
+
+// The longest time limit of a request: a week [s]; the shortest, a
+// millisecond.
+constexpr double longest_time_limit = 604800.0;
+constexpr double shortest_time_limit = 0.001;
+
+// --time-limit: a decimal number of seconds (no nan, no infinity) from a
+// millisecond to a week.
+double time_limit_option(const std::string& given) {
+  const std::optional<double> s = text::decimal(given);
+  if (!s) throw UsageError("--time-limit " + text::quoted(given) + ": not a number of seconds");
+  if (!(*s >= shortest_time_limit && *s <= longest_time_limit)) {
+    throw UsageError("--time-limit " + std::string(text::trim(given)) +
+                     ": give from 0.001 to 604800 seconds (a week)");
+  }
+  return *s;
+}
+
+// --max-body: a whole number of bytes, at least 1, with an optional unit
+// k, M or G (1024, 1024^2, 1024^3; the letters in either case, optionally
+// followed by B or iB).
+std::size_t max_body_option(const std::string& given) {
+  const std::string_view t = text::trim(given);
+  std::size_t digits = 0;
+  while (digits < t.size() && std::isdigit(static_cast<unsigned char>(t[digits]))) ++digits;
+  std::string unit(t.substr(digits));
+  for (char& c : unit) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  int shift = -1;
+  if (unit.empty() || unit == "b") shift = 0;
+  for (const auto& [letter, bits] : {std::pair{'k', 10}, std::pair{'m', 20}, std::pair{'g', 30}}) {
+    if (unit == std::string(1, letter) || unit == std::string(1, letter) + "b" ||
+        unit == std::string(1, letter) + "ib") {
+      shift = bits;
+    }
+  }
+  const auto refused = [&](const std::string& why) {
+    return UsageError("--max-body " + text::quoted(given) + ": " + why);
+  };
+  if (digits == 0 || shift < 0) throw refused("give a whole number of bytes, e.g. 32M or 500k");
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < digits; ++k) {
+    const std::size_t d = static_cast<std::size_t>(t[k] - '0');
+    if (n > (std::numeric_limits<std::size_t>::max() - d) / 10) throw refused("too large");
+    n = n * 10 + d;
+  }
+  if (n > (std::numeric_limits<std::size_t>::max() >> shift)) throw refused("too large");
+  n <<= shift;
+  if (n == 0) throw refused("at least one byte: every body would be refused");
+  return n;
+}
+
+}  // namespace
 
 void addServeCommand(CLI::App& app, std::function<int()>& run) {
   auto options = std::make_shared<server::ServeOptions>();
@@ -16,12 +75,18 @@ void addServeCommand(CLI::App& app, std::function<int()>& run) {
                   "address to listen on (default 127.0.0.1: this machine only; 0.0.0.0 or :: for every "
                   "network)")
       ->type_name("ADDRESS");
+  sub->add_option("--allow-host", options->allow_hosts,
+                  "a further name of this server that requests may give as their Host and their page's "
+                  "Origin, NAME or NAME:PORT (repeatable; e.g. behind a proxy); the address listened on "
+                  "and the loopback names are always taken")
+      ->type_name("NAME");
   sub->add_option("--port", options->port, "port to listen on (default 8080; 0: any free port)")
       ->check(CLI::Range(0, 65535))
       ->type_name("PORT");
-  sub->add_option("--max-body", options->max_body,
+  auto max_body = std::make_shared<std::string>();
+  auto time_limit = std::make_shared<std::string>();
+  sub->add_option("--max-body", *max_body,
                   "largest request body, e.g. 32M or 500k (default 32M, in bytes with k, M, G as 1024s)")
-      ->transform(CLI::AsSizeValue(false))
       ->type_name("SIZE");
   sub->add_option("--workers", options->workers,
                   "predictions computed at once (default: one per core)")
@@ -38,10 +103,9 @@ void addServeCommand(CLI::App& app, std::function<int()>& run) {
                   "(default 64, at most 1024: each waiting place holds threads of the server)")
       ->check(CLI::Range(0, 1024))
       ->type_name("N");
-  sub->add_option("--time-limit", options->time_limit,
+  sub->add_option("--time-limit", *time_limit,
                   "the longest a request may take, waiting and reading included [s] (default 300); a "
                   "scan still going then ends early and says so; at most a week, 604800")
-      ->check(CLI::Range(0.001, 604800.0))
       ->type_name("SECONDS");
   sub->add_option("--head-timeout", options->head_timeout,
                   "the whole head of a request (its line and header fields) must arrive within this [s] "
@@ -68,13 +132,36 @@ void addServeCommand(CLI::App& app, std::function<int()>& run) {
                   "hard one, which must be above this")
       ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}))
       ->type_name("N");
+  sub->add_option("--max-object-years", options->max_object_years,
+                  "the most objects times years of one scan request; more is refused (default 100000: "
+                  "the comet list for 26 years)")
+      ->check(CLI::Range(1LL, 1000000000000LL))
+      ->type_name("N");
   sub->footer(
       "The page: http://127.0.0.1:8080/ with the defaults. The API: POST /api/predict (a JSON object of "
-      "predict's options: q, e, peri, node, incl, perihelion or tp, year, to) answers predict's JSON; "
+      "predict's options: q, e, peri, node, incl, perihelion or tp, year, to; Content-Type: "
+      "application/json) answers predict's JSON; "
       "POST /api/scan?year=Y[&to=Y2] (the catalogue file as the body) answers the records of scan as "
       "JSON Lines, or CSV with Accept: text/csv, then its summary; GET /api/version; GET /api/ranges. "
       "Exit status 0 after Ctrl-C (SIGINT) or SIGTERM, 1 when the address cannot be listened on.");
-  sub->callback([&run, options] { run = [options] { return server::serve(*options); }; });
+  // The values are checked when the command runs, each refusal a usage
+  // error (status 2) that names its option.
+  sub->callback([&run, options, max_body, time_limit] {
+    run = [options, max_body, time_limit] {
+      if (options->host.empty()) {
+        throw UsageError("--host \"\": give the address to listen on (127.0.0.1: this machine only)");
+      }
+      for (const std::string& name : options->allow_hosts) {
+        if (!server::is_host(name)) {
+          throw UsageError("--allow-host " + text::quoted(name) +
+                           ": give a host name or address, NAME or NAME:PORT ([ADDRESS]:PORT for IPv6)");
+        }
+      }
+      if (!max_body->empty()) options->max_body = max_body_option(*max_body);
+      if (!time_limit->empty()) options->time_limit = time_limit_option(*time_limit);
+      return server::serve(*options);
+    };
+  });
 }
 
 }  // namespace shower::cli

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <pthread.h>
 #include <stdexcept>
 #include <string_view>
@@ -18,6 +20,7 @@
 #include "server/admission.hpp"
 #include "server/api.hpp"
 #include "server/engine.hpp"
+#include "server/guard.hpp"
 #include "server/page.hpp"
 #include "server/routes.hpp"
 
@@ -74,19 +77,39 @@ struct Server::Impl {
       : service(o),
         predicting(o.workers > 0 ? o.workers : cores(), o.queue),
         scanning(o.scans > 0 ? o.scans : 1, o.queue),
-        engine(limits_of(o), [this](std::shared_ptr<Exchange> ex) { dispatch(std::move(ex)); }) {}
+        guard{o.host, o.port, o.allow_hosts},
+        engine(
+            limits_of(o), [this](const HttpRequest& head) { return check(head); },
+            [this](std::shared_ptr<Exchange> ex) { dispatch(std::move(ex)); }) {}
 
   Service service;
   Pool predicting;
   Pool scanning;
+  GuardConfig guard;  // its port set when bound
   HttpEngine engine;
   std::atomic<bool> bound{false};
 
+  // On the engine's thread, from the head alone: requests of other sites'
+  // pages and for other hosts refused before their bodies are read.
+  std::optional<HttpResponse> check(const HttpRequest& head) const;
   // On the engine's thread: the route of a request, run there when it is
   // quick, else on a thread of its kind of computation.
   void dispatch(std::shared_ptr<Exchange> ex);
   static void answer(Exchange& ex, const Route& route, Service& service);
 };
+
+std::optional<HttpResponse> Server::Impl::check(const HttpRequest& head) const {
+  const auto header = [&](const char* name) -> std::optional<std::string> {
+    if (!head.has_header(name)) return std::nullopt;
+    return head.header(name);
+  };
+  const auto refusal =
+      guard_request({head.method, head.path, header("Host"), header("Origin"), header("Content-Type")}, guard);
+  if (!refusal) return std::nullopt;
+  HttpResponse res = error_response(refusal->status, "");
+  res.body = refusal->body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return res;
+}
 
 void Server::Impl::answer(Exchange& ex, const Route& route, Service& service) {
   HttpResponse res = run_handler(route, ex.request(), service);
@@ -135,6 +158,7 @@ int Server::bind() {
   const ServeOptions& o = impl_->service.options;
   try {
     const int port = impl_->engine.bind(o.host, o.port);
+    impl_->guard.port = port;
     impl_->bound = true;
     return port;
   } catch (const std::exception&) {
@@ -212,7 +236,7 @@ int serve(const ServeOptions& options) {
     std::cerr << "shower serve: this program was built without the web page, only the API is "
                  "served; configure with -DSHOWER_WEB=ON (needs Node.js and npm) to build it in\n";
   }
-  if (options.host != "127.0.0.1" && options.host != "::1" && options.host != "localhost") {
+  if (serve_reachable_elsewhere(options.host)) {
     std::cerr << "shower serve: note: listening on " << options.host
               << ", reachable from other machines\n";
   }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace shower::server {
 
@@ -32,6 +33,13 @@ struct ServeOptions {
   std::size_t max_head = 16384;         // request line and header fields [bytes]
   std::size_t max_fields = 100;         // header fields of one request
   std::size_t max_connections = 1000;   // open at once; one more is answered 503 and closed
+  // Further names the server answers as its own in Host and Origin (NAME
+  // or NAME:PORT), besides its address and the loopback names.
+  std::vector<std::string> allow_hosts;
+  // The most objects times years of one scan request; more is refused
+  // (413). The default takes the comet list (some 3,800 objects) for 26
+  // years: one to three minutes of one core, as the years are near or far.
+  long long max_object_years = 100000;
 };
 
 // The server's counters, for the tests and the log.

@@ -3,6 +3,7 @@
 // the version and ranges, and no file of the machine served.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -410,6 +411,53 @@ TEST(ServerPage, ServesNoFileOfTheMachine) {
     EXPECT_EQ(index->body.find("https://"), std::string::npos);
   } else {
     EXPECT_NE(index->body.find("SHOWER_WEB=ON"), std::string::npos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A scan's catalogue is counted as it is read, and the count ends at the
+// deadline, at the server's stop and as soon as the cap of object-years is
+// passed, so that no body holds the scan's slot past the limits.
+TEST(ServerScanCount, EndsAtTheDeadlineTheStopAndTheCap) {
+  const std::string comets = support::slurp(std::string(SHOWER_DATA_DIR) + "/ELEMENTS.COMET");
+  const auto now = std::chrono::steady_clock::now();
+  struct Case {
+    const char* what;
+    std::chrono::steady_clock::time_point deadline;
+    bool stopping;
+    long long cap;
+    int years;
+    int status;          // 0: counted
+    long long at_least;  // the objects counted when the cap was passed
+  };
+  for (const Case& c : std::vector<Case>{
+           {"counted", now + std::chrono::hours(1), false, 100000, 1, 0, 0},
+           {"past the deadline", now - std::chrono::seconds(1), false, 100000, 1, 503, 0},
+           {"the server stopping", now + std::chrono::hours(1), true, 100000, 1, 503, 0},
+           {"over the cap in one year", now + std::chrono::hours(1), false, 100, 1, 413, 101},
+           {"over the cap in ten years", now + std::chrono::hours(1), false, 100, 10, 413, 11},
+       }) {
+    SCOPED_TRACE(c.what);
+    shower::server::ScanRequest request;
+    request.text = comets;
+    request.file = "ELEMENTS.COMET";
+    request.options.first_year = 2026;
+    request.options.last_year = 2026 + c.years - 1;
+    const std::atomic<bool> stopping{c.stopping};
+    try {
+      shower::server::count_objects(request, c.deadline, stopping, c.cap);
+      EXPECT_EQ(c.status, 0);
+      EXPECT_EQ(request.objects, 3788);
+    } catch (const shower::server::RequestError& e) {
+      ASSERT_EQ(e.status(), c.status) << e.what();
+      if (c.status == 413) {
+        EXPECT_EQ(e.body()["objects_at_least"], c.at_least);
+        EXPECT_EQ(e.body()["max_object_years"], c.cap);
+      }
+    }
   }
 }
 

@@ -114,6 +114,9 @@ std::string header_of(const std::string& answer, const std::string& name) {
   return "";
 }
 
+// The server's own name as a client gives it.
+std::string host_line(int port) { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
+
 // The body of an answer; "" when no head came.
 std::string body_of(const std::string& answer) {
   const size_t head = answer.find("\r\n\r\n");
@@ -145,7 +148,7 @@ TEST(ServerBounds, SlowConnectionsDoNotStarveOthersAndEndAtTheHeadDeadline) {
     slow.push_back(std::make_unique<RawConnection>(s.port()));
     ASSERT_TRUE(slow.back()->connected()) << k;
   }
-  const std::string head = "GET /api/version HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(100, 'a');
+  const std::string head = "GET /api/version HTTP/1.1\r\n" + host_line(s.port()) + "X-Slow: " + std::string(100, 'a');
   std::atomic<bool> done{false};
   const auto begin = Clock::now();
   std::thread drip([&] {
@@ -194,7 +197,7 @@ TEST(ServerBounds, ConnectionsBeyondTheCapAreRefusedAtOnce) {
   for (int k = 0; k < 3; ++k) {
     RawConnection extra(s.port());
     ASSERT_TRUE(extra.connected());
-    extra.send_all("GET /api/version HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    extra.send_all("GET /api/version HTTP/1.1\r\n" + host_line(s.port()) + "\r\n");
     const auto asked = Clock::now();
     const std::string answer = extra.receive(milliseconds(2000));
     EXPECT_LT(seconds_since(asked), 0.5) << answer;
@@ -234,7 +237,7 @@ TEST(ServerBounds, AnEndlessHeadIsRefusedWithoutBeingKeptInMemory) {
   std::string fields;
   while (fields.size() < 64 * 1024) fields += "X-A: b\r\n";
   std::thread sender([&] {
-    c.send_all("GET /api/version HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    c.send_all("GET /api/version HTTP/1.1\r\n" + host_line(s.port()));
     for (std::size_t sent = 0; sent < (std::size_t{50} << 20) && c.send_all(fields); sent += fields.size()) {
     }
   });
@@ -259,7 +262,7 @@ TEST(ServerBounds, AnIdleKeptAliveConnectionIsClosedAfterItsIdleTime) {
   o.idle_timeout = 0.3;
   RunningServer s(o);
   RawConnection c(s.port());
-  const std::string get = "GET /api/version HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const std::string get = "GET /api/version HTTP/1.1\r\n" + host_line(s.port()) + "\r\n";
   for (int k = 0; k < 2; ++k) {
     ASSERT_TRUE(c.send_all(get));
     const std::string answer = c.receive(milliseconds(2000));
@@ -281,8 +284,8 @@ TEST(ServerBounds, RequestsOfADoubtfulLengthOrMethodAreAnsweredAtOnce) {
   ServeOptions o = loopback();
   o.max_body = 4096;
   RunningServer s(o);
-  const std::string predict = "POST /api/predict HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
-  std::string many_fields = "GET /api/version HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  const std::string predict = "POST /api/predict HTTP/1.1\r\n" + host_line(s.port()) + "Content-Type: application/json\r\n";
+  std::string many_fields = "GET /api/version HTTP/1.1\r\n" + host_line(s.port());
   for (int k = 0; k < 150; ++k) many_fields += "X-" + std::to_string(k) + ": 1\r\n";
   const struct {
     const char* what;
@@ -300,9 +303,9 @@ TEST(ServerBounds, RequestsOfADoubtfulLengthOrMethodAreAnsweredAtOnce) {
       {"a short body and a half-close", predict + "Content-Length: 100\r\n\r\n{\"q\":", true, 400, ""},
       {"a length that is no number", predict + "Content-Length: nonsense\r\n\r\n{}", false, 400, ""},
       {"more header fields than allowed", many_fields + "\r\n", false, 431, ""},
-      {"TRACE of the page", "TRACE / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", false, 405, "GET, HEAD"},
-      {"TRACE of the API", "TRACE /api/predict HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", false, 405, "POST"},
-      {"a method of no one", "BREW /api/scan HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", false, 405, "POST"},
+      {"TRACE of the page", "TRACE / HTTP/1.1\r\n" + host_line(s.port()) + "\r\n", false, 405, "GET, HEAD"},
+      {"TRACE of the API", "TRACE /api/predict HTTP/1.1\r\n" + host_line(s.port()) + "\r\n", false, 405, "POST"},
+      {"a method of no one", "BREW /api/scan HTTP/1.1\r\n" + host_line(s.port()) + "\r\n", false, 405, "POST"},
   };
   for (const auto& c : cases) {
     RawConnection connection(s.port());

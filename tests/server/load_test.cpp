@@ -139,6 +139,7 @@ TEST(ServerLoad, AScanPastItsTimeLimitEndsEarlyAndSaysSo) {
   ServeOptions options = loopback();
   options.jobs = 1;
   options.time_limit = 0.5;
+  options.max_object_years = 1000000;  // the comet list for 51 years
   RunningServer s(options);
   const auto start = Clock::now();
   auto res = s.client()->Post("/api/scan?year=2000&to=2050", comet_list(), "text/plain");
@@ -158,6 +159,7 @@ TEST(ServerLoad, AScanPastItsTimeLimitEndsEarlyAndSaysSo) {
 TEST(ServerLoad, StoppingEndsAScanInProgressWithItsSummary) {
   ServeOptions options = loopback();
   options.jobs = 1;
+  options.max_object_years = 1000000;  // the comet list for 51 years
   auto s = std::make_unique<RunningServer>(options);
   std::string body;
   std::atomic<bool> streaming{false};
@@ -180,6 +182,77 @@ TEST(ServerLoad, StoppingEndsAScanInProgressWithItsSummary) {
   ASSERT_TRUE(summary.is_object()) << last_line(body);
   EXPECT_EQ(summary["complete"], false);
   EXPECT_NE(summary["messages"].dump().find("shutting down"), std::string::npos);
+}
+
+// Work already in flight obeys the time limit and the server's stop: a few
+// objects over every year (some 35 s each on one core) end within about a
+// second of the limit, between the years of the objects, and the stream's
+// trailer says why, in both formats.
+TEST(ServerLoad, ALongScanInFlightEndsAtTheLimitOrTheStop) {
+  std::string four;  // the comet list's header and its first four comets
+  {
+    std::istringstream in(comet_list());
+    std::string line;
+    for (int k = 0; k < 6 && std::getline(in, line); ++k) four += line + "\n";
+  }
+  struct Case {
+    const char* what;
+    bool csv;
+    bool stop;  // the server stopped one second in; otherwise a time limit of one second
+    const char* said;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"the time limit, JSON Lines", false, false, "time limit"},
+           {"the time limit, CSV", true, false, "time limit"},
+           {"the server stopping", false, true, "shutting down"},
+       }) {
+    SCOPED_TRACE(c.what);
+    ServeOptions options = loopback();
+    options.jobs = 4;
+    if (!c.stop) options.time_limit = 1.0;
+    auto s = std::make_unique<RunningServer>(options);
+    std::string body;
+    const auto start = Clock::now();
+    std::thread scan([&] {
+      auto client = s->client();
+      httplib::Request req;
+      req.method = "POST";
+      req.path = std::string("/api/scan?year=-9999&to=9999") + (c.csv ? "&format=csv" : "");
+      req.body = four;
+      req.set_header("Content-Type", "text/plain");
+      req.content_receiver = [&](const char* data, size_t n, uint64_t, uint64_t) {
+        body.append(data, n);
+        return true;
+      };
+      client->send(req);
+    });
+    double stop_seconds = 0;
+    if (c.stop) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      const auto stopping = Clock::now();
+      s->stop();
+      stop_seconds = std::chrono::duration<double>(Clock::now() - stopping).count();
+    }
+    scan.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_LT(seconds, 4.0);
+    if (c.stop) {
+      EXPECT_LT(stop_seconds, 3.0);
+    }
+    const std::string last = last_line(body);
+    if (c.csv) {
+      EXPECT_EQ(last.rfind("\"# shower scan: ", 0), 0u) << last;
+      EXPECT_NE(body.find("stopped early, the request's time limit was reached"), std::string::npos)
+          << body.substr(0, 500);
+    } else {
+      const nlohmann::json summary = parsed(last)["summary"];
+      ASSERT_TRUE(summary.is_object()) << last;
+      EXPECT_EQ(summary["complete"], false);
+      EXPECT_EQ(summary["status"], 1);
+      EXPECT_LT(summary["computed"].get<long>(), 4);
+      EXPECT_NE(summary["messages"].dump().find(c.said), std::string::npos) << summary["messages"];
+    }
+  }
 }
 
 }  // namespace

@@ -304,4 +304,44 @@ TEST(ServerScan, RefusesRequestsItCannotTake) {
   EXPECT_EQ(res->status, 400);
 }
 
+// The work of one request is capped in objects times years, known as the
+// catalogue is counted: beyond the cap the answer is 413 naming it, at
+// once; up to it the scan runs.
+TEST(ServerScan, RefusesMoreObjectYearsThanItsCap) {
+  const std::string comets = support::slurp(std::string(SHOWER_DATA_DIR) + "/ELEMENTS.COMET");
+  std::string six;  // the list's header and its first six comets
+  {
+    std::istringstream in(comets);
+    std::string line;
+    for (int k = 0; k < 8 && std::getline(in, line); ++k) six += line + "\n";
+  }
+  struct Case {
+    const char* what;
+    long long cap;  // 0: the default
+    std::string path, body;
+    int status;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"six objects for every year, the default cap", 0, "/api/scan?year=-9999&to=9999", six, 413},
+           {"the comet list for 27 years, the default cap", 0, "/api/scan?year=2000&to=2026", comets, 413},
+           {"one object-year over a cap", 3787, "/api/scan?year=2026", comets, 413},
+           {"six objects, two years, a cap of 11", 11, "/api/scan?year=2026&to=2027&max_d=0", six, 413},
+           {"six objects, two years, a cap of 12", 12, "/api/scan?year=2026&to=2027&max_d=0", six, 200},
+           {"the comet list at its cap", 3788, "/api/scan?year=2026&max_d=0", comets, 200},
+       }) {
+    ServeOptions o = loopback();
+    if (c.cap > 0) o.max_object_years = c.cap;
+    RunningServer s(o);
+    auto res = s.client()->Post(c.path, c.body, "text/plain");
+    ASSERT_TRUE(res) << c.what;
+    EXPECT_EQ(res->status, c.status) << c.what << ": " << res->body.substr(0, 300);
+    if (c.status == 413) {
+      const nlohmann::json error = parsed(res->body);
+      ASSERT_TRUE(error.is_object() && error.contains("error")) << c.what << ": " << res->body;
+      EXPECT_EQ(error["max_object_years"], c.cap > 0 ? c.cap : ServeOptions{}.max_object_years) << c.what;
+      EXPECT_NE(error["error"].get<std::string>().find("--max-object-years"), std::string::npos) << c.what;
+    }
+  }
+}
+
 }  // namespace

@@ -45,7 +45,7 @@ class ServeProcess {
     }
     close(pipe_fds[1]);
     err_ = pipe_fds[0];
-    const std::regex address("serving http://127\\.0\\.0\\.1:(\\d+)/");
+    const std::regex address("serving http://[^ ]+:(\\d+)/");
     std::smatch m;
     while (read_some(std::chrono::seconds(10))) {
       if (std::regex_search(stderr_, m, address)) {
@@ -154,19 +154,22 @@ int status_of(const std::string& answer) {
 TEST(ServeProgram, AnswersWhatIsNotHttpWithA4xxAndGoesOn) {
   ServeProcess p({"--port", "0", "--max-body", "4k"});
   ASSERT_GT(p.port(), 0) << p.stderr_text();
+  // Each request names the server as its host and sends JSON where JSON is
+  // asked for, so that what is refused is the fault in it.
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(p.port()) + "\r\nContent-Type: application/json\r\n";
   // A body cut short keeps the server waiting for the rest (up to its read
   // timeout): the test does not wait for that.
-  const std::string cut_short = "POST /api/predict HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 100\r\n\r\n{\"q\":";
+  const std::string cut_short = "POST /api/predict HTTP/1.1\r\n" + host + "Connection: close\r\nContent-Length: 100\r\n\r\n{\"q\":";
   const std::vector<std::pair<const char*, std::string>> requests = {
       {"garbage", "\x01\x02\x03 not http at all\r\n\r\n"},
       {"no version", "GET /\r\n\r\n"},
-      {"a bad length", "POST /api/predict HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: nonsense\r\n\r\n{}"},
-      {"a body over the limit", "POST /api/predict HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 5000\r\n\r\n" + std::string(5000, ' ')},
-      {"a broken chunk", "POST /api/scan?year=2026 HTTP/1.1\r\nHost: x\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"},
-      {"a header too long", "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\nX-Long: " + std::string(20000, 'a') + "\r\n\r\n"},
-      {"a path too long", "GET /" + std::string(10000, 'a') + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"},
+      {"a bad length", "POST /api/predict HTTP/1.1\r\n" + host + "Connection: close\r\nContent-Length: nonsense\r\n\r\n{}"},
+      {"a body over the limit", "POST /api/predict HTTP/1.1\r\n" + host + "Connection: close\r\nContent-Length: 5000\r\n\r\n" + std::string(5000, ' ')},
+      {"a broken chunk", "POST /api/scan?year=2026 HTTP/1.1\r\n" + host + "Connection: close\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"},
+      {"a header too long", "GET / HTTP/1.1\r\n" + host + "Connection: close\r\nX-Long: " + std::string(20000, 'a') + "\r\n\r\n"},
+      {"a path too long", "GET /" + std::string(10000, 'a') + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n"},
       {"a body cut short", cut_short},
-      {"bytes that are not UTF-8", "POST /api/predict HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 4\r\n\r\n\xff\xfe\xfd\xfc"},
+      {"bytes that are not UTF-8", "POST /api/predict HTTP/1.1\r\n" + host + "Connection: close\r\nContent-Length: 4\r\n\r\n\xff\xfe\xfd\xfc"},
   };
   for (const auto& [what, bytes] : requests) {
     const std::string answer = raw_exchange(p.port(), bytes, bytes == cut_short ? 300 : 3000);
@@ -223,6 +226,60 @@ TEST(ServeProgram, ListensOnTheLoopbackAddressByDefault) {
   ServeProcess p({"--port", "0"});
   EXPECT_GT(p.port(), 0) << p.stderr_text();
   EXPECT_EQ(p.end_with(SIGINT, std::chrono::seconds(10)), 0);
+}
+
+// Values of serve's options that cannot stand: each refused with the
+// option's name and status 2, before anything is listened on.
+TEST(ServeProgram, RefusesValuesOfOptionsThatCannotStand) {
+  struct Row {
+    std::vector<std::string> args;
+    std::string option;
+  };
+  const std::vector<Row> rows = {
+      {{"--time-limit", "nan"}, "--time-limit"},   {{"--time-limit", "inf"}, "--time-limit"},
+      {{"--time-limit", "-1"}, "--time-limit"},    {{"--time-limit", "0"}, "--time-limit"},
+      {{"--time-limit", "1e400"}, "--time-limit"}, {{"--time-limit", "604801"}, "--time-limit"},
+      {{"--time-limit", "3s"}, "--time-limit"},    {{"--max-body", "-1"}, "--max-body"},
+      {{"--max-body", "0"}, "--max-body"},         {{"--max-body", "0k"}, "--max-body"},
+      {{"--max-body", "1x"}, "--max-body"},        {{"--max-body", "1.5M"}, "--max-body"},
+      {{"--max-body", "99999999999999999999"}, "--max-body"},
+      {{"--max-body", "17179869184G"}, "--max-body"},
+      {{"--host", ""}, "--host"},
+      {{"--allow-host", ""}, "--allow-host"},      {{"--allow-host", "a b"}, "--allow-host"},
+      {{"--allow-host", "::1"}, "--allow-host"},   {{"--allow-host", "name:0"}, "--allow-host"},
+      {{"--allow-host", "http://name"}, "--allow-host"},
+  };
+  for (const Row& r : rows) {
+    std::vector<std::string> args = {"--port", "0"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    ServeProcess p(args);
+    // A value taken would serve: SIGTERM then ends it with status 0.
+    EXPECT_EQ(p.end_with(SIGTERM, std::chrono::seconds(10)), 2) << r.args[1] << ": " << p.stderr_text();
+    EXPECT_EQ(p.port(), 0) << r.args[1];
+    EXPECT_NE(p.stderr_text().find("shower: " + r.option), std::string::npos) << p.stderr_text();
+  }
+  // The forms of a size and of a time that are taken.
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--max-body", "4kib"}, {"--max-body", "1M"}, {"--max-body", "512"}, {"--time-limit", "0.5"},
+           {"--allow-host", "shower.example.org"}, {"--allow-host", "[::1]:8080"}}) {
+    std::vector<std::string> all = {"--port", "0"};
+    all.insert(all.end(), args.begin(), args.end());
+    ServeProcess p(all);
+    EXPECT_GT(p.port(), 0) << args[1] << ": " << p.stderr_text();
+    EXPECT_EQ(p.end_with(SIGTERM, std::chrono::seconds(10)), 0) << args[1];
+  }
+}
+
+// The note that other machines can reach the server is decided by the
+// address bound, not by its text.
+TEST(ServeProgram, SaysWhenOtherMachinesCanReachIt) {
+  for (const char* host : {"127.0.0.1", "127.0.0.2", "127.1", "LOCALHOST", "localhost", "::1", "::ffff:127.0.0.1"}) {
+    ServeProcess p({"--port", "0", "--host", host});
+    ASSERT_GT(p.port(), 0) << host << ": " << p.stderr_text();
+    EXPECT_EQ(p.end_with(SIGTERM, std::chrono::seconds(10)), 0) << host;
+    EXPECT_EQ(p.stderr_text().find("reachable from other machines"), std::string::npos)
+        << host << ": " << p.stderr_text();
+  }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // their order, numbers in the program's shortest form (the shortest digits
 // that read back as the same double; fixed notation for a decimal exponent
 // from -4 to 15, otherwise d.ddde±XX), text quoted where CSV needs it (by
-// d3-dsv's formatter).
+// d3-dsv's formatter) and kept from being read as a formula.
 import { csvFormatRows } from 'd3';
 
 export const FIELDS = ['name', 'year', 'arc', 'method', 'd', 'alpha', 'delta', 'vg', 'vh', 'solar_longitude',
@@ -27,14 +27,28 @@ export function recordNumber(x) {
   return `${sign}${whole}${fraction ? `.${fraction}` : ''}`;
 }
 
+// A text that a spreadsheet opening the download would take as a formula
+// (it begins with =, +, -, @, a tab, a carriage return or a NUL: an object
+// named =HYPERLINK(...) in a catalogue could run it), made to read as text
+// by a leading single quote, as OWASP advises against CSV injection (ASVS
+// requirement 1.2.10: "special characters (including '=', '+', '-', '@',
+// '\t' (tab), and '\0' (null character)) must be escaped with a single quote
+// if they appear as the first character in a field value"; MITRE CWE-1236:
+// "If a field starts with a formula character, prepend it with a '").
+// Numbers are not text: a negative number stays a number.
+export function neutralised(text) {
+  return /^[=+\-@\t\r\0]/.test(text) ? `'${text}` : text;
+}
+
 function field(value) {
   if (value === null || value === undefined) return '';
   if (typeof value === 'number') return recordNumber(value);
-  return String(value);
+  return neutralised(String(value));
 }
 
 // The records (objects of the JSON Lines) as CSV with its header line, each
-// line ended by a newline.
+// line ended by a newline; the same bytes as scan's CSV but for a text that
+// begins as a formula would, which has a leading ' here.
 export function recordsCsv(records) {
   const rows = [FIELDS, ...records.map((r) => FIELDS.map((f) => field(r[f])))];
   return `${csvFormatRows(rows)}\n`;

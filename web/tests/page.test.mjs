@@ -290,7 +290,10 @@ async function main() {
     // Among the lines, one that cannot be read holding an odd number of
     // quotes, which the report quotes.
     const quoted = '  8P/Odd "quote                               50000  0.9"51616 0.96322576 113.45382 152.98217 139.38119 19921211.99978 JPL 1';
-    const sample = [...comets.slice(0, 60), comets[243], '  9P/Broken line                               50000  0.5xx'.padEnd(120, ' '), quoted, ...comets.slice(180, 200)].join('\n') + '\n';
+    // And an object named as a spreadsheet's formula, whose name the
+    // download makes text by a leading quote (the command line keeps it).
+    const formula = ' =HYPERLINK("http://evil.example/","x")'.padEnd(44, ' ') + comets[21].slice(44);
+    const sample = [...comets.slice(0, 60), comets[243], formula, '  9P/Broken line                               50000  0.5xx'.padEnd(120, ' '), quoted, ...comets.slice(180, 200)].join('\n') + '\n';
     const name = 'comets-sample.txt';
     writeFileSync(join(work, name), sample);
     const all = spawnSyncText(program, ['scan', name, '--year', '2026'], work);
@@ -329,7 +332,10 @@ async function main() {
     same(await page.textContent('#scan-status'), closing, 'the scan\u2019s closing line is the command line\u2019s');
     same((await page.textContent('#scan-problems-text')).split('\n'), all.err.trim().split('\n').slice(0, -1),
       'the lines not taken, as scan reports them (one holding quotes too)');
-    check((await download()) === all.out, 'the download without filters is scan\u2019s CSV, byte for byte');
+    check(all.out.includes('\n"=HYPERLINK('), 'the command line keeps the name that begins as a formula');
+    const asText = (csv) => csv.replaceAll('\n"=HYPERLINK(', '\n"\'=HYPERLINK(');
+    check((await download()) === asText(all.out),
+      'the download without filters is scan\u2019s CSV, byte for byte, but for the formula made text');
     // A page at a time, in the order of the scan.
     const names = [];
     let pages = 0;
@@ -358,7 +364,7 @@ async function main() {
     same([last.get('max_d'), last.get('max_dist')], ['0.3', '0.2'], 'the filters are sent to the server');
     const kept = (await page.textContent('#filter-count')).match(/^([\d,]+) records/)?.[1];
     same(kept, (filtered.out.split('\n').length - 2).toLocaleString('en'), 'filtered as scan --max-d 0.3 --max-dist 0.2');
-    check((await download()) === filtered.out, 'the filtered download is scan --max-d 0.3 --max-dist 0.2, byte for byte');
+    check((await download()) === asText(filtered.out), 'the filtered download is scan --max-d 0.3 --max-dist 0.2, byte for byte');
     const colours = await page.$$eval('#scan-sky-chart g.legend rect', (r) => [r[0].getAttribute('fill'), r[r.length - 1].getAttribute('fill')]);
     // viridis runs from #440154 (dark purple) to #fde725 (yellow); D = 0 is its yellow end.
     same(colours, ['#fde725', '#440154'], 'D from yellow (0) to dark purple');

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { csvParseRows } from 'd3';
-import { FIELDS, recordNumber, recordsCsv } from '../../src/records.js';
+import { FIELDS, neutralised, recordNumber, recordsCsv } from '../../src/records.js';
 
 // Doubles of every magnitude, from their bits (the same on every run), and
 // the edges of the switch between fixed and exponent notation.
@@ -63,4 +63,33 @@ test('the CSV of records: header, empty absent values, text quoted where CSV nee
     ['A "quoted", named one', '-44', '', '', '', 'stopped: a, b'],
   ]);
   assert.ok(text.includes('"A ""quoted"", named one"'));
+});
+
+test('text that a spreadsheet would take as a formula gets a leading quote; other text and numbers do not', () => {
+  const cases = [
+    ['=HYPERLINK("http://evil.example","x")', '\'=HYPERLINK("http://evil.example","x")'],
+    ['+1+2', "'+1+2"],
+    ['-2+3', "'-2+3"],
+    ['@SUM(A1)', "'@SUM(A1)"],
+    ['\t=1', "'\t=1"],
+    ['\r=1', "'\r=1"],
+    ['\0=1', "'\0=1"],
+    ['-0044-03-15.50', "'-0044-03-15.50"],
+    ['1P/Halley', '1P/Halley'],
+    ['C/2020 F3 (NEOWISE)', 'C/2020 F3 (NEOWISE)'],
+    [' =1', ' =1'],
+    ['a=b', 'a=b'],
+    ["'=1", "'=1"],
+    ['', ''],
+  ];
+  for (const [text, want] of cases) assert.equal(neutralised(text), want, JSON.stringify(text));
+
+  const record = Object.fromEntries(FIELDS.map((f) => [f, null]));
+  const rows = [
+    { ...record, name: '=HYPERLINK("http://evil.example","x")', year: -44, arc: 'pre', method: '@', d: -0.5,
+      delta: -12.25, status: 'ok' },
+  ];
+  const read = csvParseRows(recordsCsv(rows));
+  assert.deepEqual([read[1][0], read[1][1], read[1][3], read[1][4], read[1][6]],
+    ['\'=HYPERLINK("http://evil.example","x")', '-44', "'@", '-0.5', '-12.25']);
 });
