@@ -102,7 +102,7 @@ namespace {
 class Session : public Exchange, public std::enable_shared_from_this<Session> {
  public:
   Session(HttpEngine::Impl& engine, tcp::socket socket)
-      : e_(engine), stream_(std::move(socket)), buffer_(engine.limits.max_head + 65536) {}
+      : e_(engine), stream_(std::move(socket)), buffer_(engine.limits.max_head + 1024) {}
   ~Session() override {
     std::lock_guard lock(e_.mutex);
     e_.sessions.erase(this);
@@ -218,12 +218,9 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
           ec == net::error::connection_reset) {
         return close();
       }
-      if (ec == beast::error::timeout) {
-        // Nothing of a request: an idle connection, closed without a word.
-        if (buffer_.size() == 0) return close();
-        return refuse(408, "the request head did not arrive within " +
-                               std::to_string(e_.limits.head_timeout.count()) + " ms (serve --head-timeout)");
-      }
+      // A head not whole by its deadline: the stream has closed the
+      // connection already, with no word possible.
+      if (ec == beast::error::timeout) return close();
       if (ec == http::error::header_limit) {
         return refuse(431, "the request head is larger than the limit of " + std::to_string(e_.limits.max_head) +
                                " bytes (serve --max-head)");
@@ -276,9 +273,29 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
       }
     }
     if (parser_->is_done()) return hand_over();
-    stream_.expires_at(request_.deadline);
-    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code e, std::size_t) {
-      self->on_body(e);
+    if (beast::iequals(head[http::field::expect], "100-continue")) {
+      // The client waits for a word before it sends its body (curl does,
+      // for a large file).
+      static const std::string go_on = "HTTP/1.1 100 Continue\r\n\r\n";
+      stream_.expires_after(e_.limits.write_timeout);
+      return net::async_write(stream_, net::buffer(go_on), [self = shared_from_this()](beast::error_code e, std::size_t) {
+        if (self->state_ == State::Closed) return;
+        if (e) return self->close();
+        self->read_body();
+      });
+    }
+    read_body();
+  }
+
+  // The body within the request's time limit, and no gap between two of
+  // its pieces longer than the head's deadline: a body that stops arriving
+  // does not hold its connection for the whole time limit.
+  void read_body() {
+    stream_.expires_at(std::min(request_.deadline, Clock::now() + e_.limits.head_timeout));
+    http::async_read_some(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code e, std::size_t) {
+      if (self->state_ == State::Closed) return;
+      if (e || self->parser_->is_done()) return self->on_body(e);
+      self->read_body();
     });
   }
 
@@ -286,9 +303,9 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
     if (state_ == State::Closed) return;
     if (ec) {
       if (ec == net::error::operation_aborted) return close();
-      if (ec == beast::error::timeout) {
-        return refuse(408, "the request body did not arrive within the time limit");
-      }
+      // The body not whole by the time limit, or stopped for longer than
+      // the head's deadline: the stream has closed the connection.
+      if (ec == beast::error::timeout) return close();
       if (ec == http::error::body_limit) return refuse_body_size();
       if (ec == http::error::partial_message || ec == http::error::end_of_stream || ec == net::error::eof) {
         return refuse(400, "the request body ended before its announced length");

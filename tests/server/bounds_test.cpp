@@ -91,6 +91,7 @@ class RawConnection {
   static bool complete(const std::string& answer) {
     const size_t head = answer.find("\r\n\r\n");
     if (head == std::string::npos) return false;
+    if (answer.rfind("HTTP/1.1 1", 0) == 0) return true;  // an interim answer: its head alone
     std::smatch m;
     const std::string headers = answer.substr(0, head);
     if (!std::regex_search(headers, m, std::regex("Content-Length: (\\d+)", std::regex::icase))) return false;
@@ -275,6 +276,38 @@ TEST(ServerBounds, AnIdleKeptAliveConnectionIsClosedAfterItsIdleTime) {
   const double after = seconds_since(idle);
   EXPECT_GT(after, 0.1);
   EXPECT_LT(after, 1.0);
+}
+
+// A body that stops arriving holds its connection no longer than the
+// head's deadline, although the request's time limit is far off.
+TEST(ServerBounds, ABodyThatStopsArrivingEndsItsConnectionAtTheHeadDeadline) {
+  ServeOptions o = loopback();
+  o.head_timeout = 0.5;
+  RunningServer s(o);
+  RawConnection c(s.port());
+  ASSERT_TRUE(c.send_all("POST /api/predict HTTP/1.1\r\n" + host_line(s.port()) +
+                         "Content-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"q\":"));
+  const auto asked = Clock::now();
+  EXPECT_TRUE(c.closed_within(milliseconds(5000)));
+  EXPECT_GT(seconds_since(asked), 0.3);
+  EXPECT_LT(seconds_since(asked), 1.5);
+}
+
+// A client that asks before it sends its body (Expect: 100-continue, as
+// curl does for a large file) is told to go on, and answered.
+TEST(ServerBounds, AClientThatWaitsToSendItsBodyIsToldToGoOn) {
+  RunningServer s;
+  RawConnection c(s.port());
+  const std::string body = perseids().body();
+  ASSERT_TRUE(c.send_all("POST /api/predict HTTP/1.1\r\n" + host_line(s.port()) +
+                         "Content-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: " +
+                         std::to_string(body.size()) + "\r\n\r\n"));
+  const std::string go_on = c.receive(milliseconds(2000));
+  EXPECT_EQ(go_on, "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_TRUE(c.send_all(body));
+  const std::string answer = c.receive(milliseconds(5000));
+  EXPECT_EQ(status_of(answer), 200) << answer.substr(0, 300);
+  EXPECT_EQ(body_of(answer), cli_json(perseids()));
 }
 
 // Requests whose body's length is in doubt, or that no route takes, each
