@@ -102,7 +102,10 @@ namespace {
 class Session : public Exchange, public std::enable_shared_from_this<Session> {
  public:
   Session(HttpEngine::Impl& engine, tcp::socket socket)
-      : e_(engine), stream_(std::move(socket)), buffer_(engine.limits.max_head + 1024) {}
+      : e_(engine),
+        stream_(std::move(socket)),
+        stop_timer_(stream_.get_executor()),
+        buffer_(engine.limits.max_head + 1024) {}
   ~Session() override {
     std::lock_guard lock(e_.mutex);
     e_.sessions.erase(this);
@@ -116,9 +119,17 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
     net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read_head(); });
   }
 
-  // On the connection's strand: closes it when it is waiting for a request.
+  // On the connection's strand, when the server stops: closes it when it is
+  // waiting for a request; an answer being written has a short while left.
   void stop_if_waiting() {
-    if (state_ == State::Reading || state_ == State::Lingering) close();
+    if (state_ == State::Reading || state_ == State::Lingering) return close();
+    if (state_ != State::Working) return;
+    // A write in progress keeps the expiry it began with: a timer of its
+    // own ends it.
+    stop_timer_.expires_after(stop_write_timeout);
+    stop_timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (!ec) self->close();
+    });
   }
 
   net::any_io_executor executor() { return stream_.get_executor(); }
@@ -143,7 +154,7 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
       head.chunked(true);
       head.keep_alive(self->keep_alive_ && !r.close && !self->e_.stopping);
       self->serializer_.emplace(head);
-      self->stream_.expires_after(self->e_.limits.write_timeout);
+      self->arm_write();
       http::async_write_header(self->stream_, *self->serializer_, [self, &sent](beast::error_code ec, std::size_t) {
         if (ec) self->close();
         sent.set_value(!ec);
@@ -160,7 +171,7 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
     std::promise<bool> sent;
     net::post(stream_.get_executor(), [self = shared_from_this(), piece, &sent] {
       if (self->state_ == State::Closed) return sent.set_value(false);
-      self->stream_.expires_after(self->e_.limits.write_timeout);
+      self->arm_write();
       net::async_write(self->stream_, http::make_chunk(net::const_buffer(piece.data(), piece.size())),
                        [self, &sent](beast::error_code ec, std::size_t) {
                          if (ec) self->close();
@@ -174,7 +185,7 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
   void end_stream() override {
     net::post(stream_.get_executor(), [self = shared_from_this()] {
       if (self->state_ == State::Closed || self->broken_) return self->close();
-      self->stream_.expires_after(self->e_.limits.write_timeout);
+      self->arm_write();
       net::async_write(self->stream_, http::make_chunk_last(), [self](beast::error_code ec, std::size_t) {
         if (ec) return self->close();
         self->after_answer(self->head_->keep_alive(), false);
@@ -184,6 +195,11 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
 
  private:
   enum class State { Reading, Working, Lingering, Closed };
+  static constexpr std::chrono::seconds stop_write_timeout{2};
+
+  // The time a piece of an answer may take to be written: once the server
+  // stops, a client that does not read keeps it no longer than a moment.
+  void arm_write() { stream_.expires_after(e_.stopping ? stop_write_timeout : e_.limits.write_timeout); }
 
   // Waits for the next request of a kept-alive connection: at most the idle
   // time for its first byte, then the head's deadline for the rest.
@@ -277,7 +293,7 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
       // The client waits for a word before it sends its body (curl does,
       // for a large file).
       static const std::string go_on = "HTTP/1.1 100 Continue\r\n\r\n";
-      stream_.expires_after(e_.limits.write_timeout);
+      arm_write();
       return net::async_write(stream_, net::buffer(go_on), [self = shared_from_this()](beast::error_code e, std::size_t) {
         if (self->state_ == State::Closed) return;
         if (e) return self->close();
@@ -365,7 +381,7 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
       res.body() = std::move(r.body);
       res.prepare_payload();
     }
-    stream_.expires_after(e_.limits.write_timeout);
+    arm_write();
     http::async_write(stream_, res, [self = shared_from_this(), keep, linger](beast::error_code ec, std::size_t) {
       if (ec) return self->close();
       self->after_answer(keep, linger);
@@ -412,8 +428,11 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
 
   void close() {
     if (state_ == State::Closed) return;
+    // The work guard stays: a computation may still hold this request,
+    // and its last call must find the engine running; it ends with the
+    // session.
     state_ = State::Closed;
-    busy_.reset();
+    stop_timer_.cancel();
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
     stream_.close();
@@ -421,6 +440,7 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
 
   HttpEngine::Impl& e_;
   beast::tcp_stream stream_;
+  net::steady_timer stop_timer_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<http::response<http::string_body>> answer_;

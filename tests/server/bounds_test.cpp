@@ -310,6 +310,24 @@ TEST(ServerBounds, AClientThatWaitsToSendItsBodyIsToldToGoOn) {
   EXPECT_EQ(body_of(answer), cli_json(perseids()));
 }
 
+// A scan streaming to a client that reads nothing: once the server stops,
+// the scan is cut short and its last piece waits a moment, not the write
+// timeout of a client that reads slowly (30 s), before the connection is
+// dropped.
+TEST(ServerBounds, StoppingDoesNotWaitForAClientThatReadsNothing) {
+  ServeOptions o = loopback();
+  RunningServer s(o);
+  RawConnection c(s.port());
+  const std::string comets = support::slurp(std::string(SHOWER_DATA_DIR) + "/ELEMENTS.COMET");
+  ASSERT_TRUE(c.send_all("POST /api/scan?year=2000&to=2025&all_methods=1 HTTP/1.1\r\n" + host_line(s.port()) +
+                         "Content-Length: " + std::to_string(comets.size()) + "\r\n\r\n" + comets));
+  // Long enough for the records to fill the connection's buffers.
+  std::this_thread::sleep_for(milliseconds(1500));
+  const auto stopping = Clock::now();
+  s.stop();
+  EXPECT_LT(seconds_since(stopping), 4.0);
+}
+
 // Requests whose body's length is in doubt, or that no route takes, each
 // answered at once and the connection closed where its body cannot be
 // found.
