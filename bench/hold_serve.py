@@ -214,6 +214,7 @@ def main():
     bad = len(results) - ok - len(busy)
     late_busy = sum(1 for ms in busy if ms > 1000.0)
     # 4. SIGTERM under the load.
+    reopened = attackers.reopened  # afterwards the server is gone: no more counting
     t0 = time.perf_counter()
     server.send_signal(signal.SIGTERM)
     try:
@@ -233,7 +234,7 @@ def main():
     median = statistics.median(latencies)
     p95 = sorted(latencies)[int(0.95 * (len(latencies) - 1))]
     print(f"held: {held['slow']} slow connections (a header byte every 3 s), {held['idle']} idle; "
-          f"{attackers.reopened} reopened after the server closed them")
+          f"{reopened} reopened after the server closed them")
     print(f"predict alone under the load: {len(latencies)} answers, median {median:.1f} ms, "
           f"95th percentile {p95:.1f} ms, {wrong} wrong")
     print(f"{a.concurrent} predicts at once: {ok} answered 200 as the command line, {len(busy)} 503 "
