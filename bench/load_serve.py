@@ -86,7 +86,8 @@ def scan_api(port, data):
     body = r.read()
     seconds = time.perf_counter() - t0
     conn.close()
-    records = b"".join(l for l in body.splitlines(keepends=True) if not l.startswith(b"# "))
+    # The report after the records: each line one quoted CSV field beginning with "# ".
+    records = b"".join(l for l in body.splitlines(keepends=True) if not l.startswith(b'"# '))
     return seconds, records
 
 

@@ -1,8 +1,8 @@
-# `shower serve`: the HTTP server (src/server/, on cpp-httplib and
+# `shower serve`: the HTTP server (src/server/, on Boost.Beast and
 # nlohmann-json) and, with SHOWER_WEB=ON, the web page (web/, bundled by
 # vite) built into the program.
 #
-# SHOWER_SERVER is on by default where cpp-httplib is found (Debian:
+# SHOWER_SERVER is on by default where Boost and cpp-httplib are found (Debian: libboost-dev,
 # libcpp-httplib-dev); without it the subcommand serve only says how to get
 # it. SHOWER_WEB needs Node.js and npm: the page's packages are installed
 # with `npm ci` when web/node_modules is missing or older than
@@ -15,7 +15,15 @@ if(PkgConfig_FOUND)
   pkg_check_modules(HTTPLIB QUIET IMPORTED_TARGET cpp-httplib)
 endif()
 find_package(Threads REQUIRED)
-option(SHOWER_SERVER "Build shower serve, the HTTP server (needs cpp-httplib)" ${HTTPLIB_FOUND})
+# The server's engine: Boost.Beast over Boost.Asio, header-only (Debian:
+# libboost-dev); cpp-httplib is the client of the server's tests.
+find_package(Boost 1.74 QUIET)
+if(HTTPLIB_FOUND AND Boost_FOUND)
+  set(SHOWER_SERVER_DEFAULT ON)
+else()
+  set(SHOWER_SERVER_DEFAULT OFF)
+endif()
+option(SHOWER_SERVER "Build shower serve, the HTTP server (needs Boost and cpp-httplib)" ${SHOWER_SERVER_DEFAULT})
 option(SHOWER_WEB "Build the web page into shower serve (needs Node.js and npm)" OFF)
 
 if(SHOWER_WEB AND NOT SHOWER_SERVER)
@@ -25,6 +33,9 @@ endif()
 if(SHOWER_SERVER)
   if(NOT HTTPLIB_FOUND)
     message(FATAL_ERROR "SHOWER_SERVER needs cpp-httplib (Debian: libcpp-httplib-dev) and pkg-config")
+  endif()
+  if(NOT Boost_FOUND)
+    message(FATAL_ERROR "SHOWER_SERVER needs Boost.Beast and Boost.Asio (Debian: libboost-dev)")
   endif()
 
   set(SHOWER_PAGE_SOURCE ${PROJECT_BINARY_DIR}/web/page_files.cpp)
@@ -68,7 +79,7 @@ if(SHOWER_SERVER)
   file(GLOB SHOWER_SERVER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/server/*.cpp)
   list(REMOVE_ITEM SHOWER_SERVER_SOURCES ${PROJECT_SOURCE_DIR}/src/server/serve_command.cpp)
   add_library(shower_server STATIC ${SHOWER_SERVER_SOURCES} ${SHOWER_PAGE_SOURCE})
-  target_link_libraries(shower_server PUBLIC shower_core PkgConfig::HTTPLIB nlohmann_json::nlohmann_json
+  target_link_libraries(shower_server PUBLIC shower_core Boost::headers PkgConfig::HTTPLIB nlohmann_json::nlohmann_json
                         Threads::Threads PRIVATE fmt::fmt)
   shower_internal(shower_server)
   # The subcommand serve of the program, in place of the stand-in.

@@ -7,14 +7,13 @@
 // Input layout: byte 0 even: the rest is the body of a prediction; odd: the
 // rest is a query, key=value pairs separated by '&' (taken as they are, not
 // URL-decoded: any byte may stand in a decoded value).
-#include <httplib.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "server/api.hpp"
+#include "server/http_message.hpp"
 #include "shower/orbit.hpp"
 
 namespace {
@@ -53,13 +52,13 @@ void predict(const std::string& body) {
 }
 
 void scan(const std::string& query) {
-  httplib::Request req;
+  server::HttpRequest req;
   size_t a = 0;
   while (a <= query.size()) {
     const size_t amp = query.find('&', a);
     const std::string pair = query.substr(a, amp == std::string::npos ? std::string::npos : amp - a);
     const size_t eq = pair.find('=');
-    req.params.emplace(pair.substr(0, eq), eq == std::string::npos ? "" : pair.substr(eq + 1));
+    req.query.emplace_back(pair.substr(0, eq), eq == std::string::npos ? "" : pair.substr(eq + 1));
     if (amp == std::string::npos) break;
     a = amp + 1;
   }

@@ -1,7 +1,5 @@
 #include "server/api.hpp"
 
-#include <httplib.h>
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <sstream>
 
 #include "text/text.hpp"
+#include "server/http_message.hpp"
 #include "server/json_object.hpp"
 #include "shower/catalogue.hpp"
 #include "shower/input.hpp"
@@ -287,7 +286,7 @@ struct ClientGone {};
 
 }  // namespace
 
-ScanRequest parse_scan_request(const httplib::Request& req, const Body& body) {
+ScanRequest parse_scan_request(const HttpRequest& req, const Body& body) {
   std::map<std::string, std::string> given;
   auto take = [&](const std::string& key, const std::string& value) {
     if (std::find(scan_keys.begin(), scan_keys.end(), key) == scan_keys.end()) {
@@ -296,11 +295,11 @@ ScanRequest parse_scan_request(const httplib::Request& req, const Body& body) {
     }
     if (!given.emplace(key, value).second) refuse(key, key + " is given twice");
   };
-  for (const auto& [key, value] : req.params) take(key, value);
+  for (const auto& [key, value] : req.query) take(key, value);
 
   ScanRequest request;
   const Body::Part* catalogue = nullptr;
-  if (req.is_multipart_form_data()) {
+  if (req.is_multipart()) {
     for (const Body::Part& part : body.parts) {
       if (part.name == "catalogue") {
         if (catalogue) refuse("catalogue", "the form holds more than one catalogue");
@@ -337,7 +336,7 @@ ScanRequest parse_scan_request(const httplib::Request& req, const Body& body) {
     if (*format != "csv" && *format != "jsonl") refuse("format", "format \"" + *format + "\": csv or jsonl");
     request.csv = *format == "csv";
   } else {
-    request.csv = req.get_header_value("Accept").find("text/csv") != std::string::npos;
+    request.csv = req.header("Accept").find("text/csv") != std::string::npos;
   }
   if (const auto file = value("file")) {
     request.file = shown_name(*file);
@@ -465,8 +464,8 @@ std::string scan_trailer(const ScanRequest& request, const ScanEnd& end) {
 // for, each piece of JSON Lines ends with a line of the objects done.
 class RecordStream {
  public:
-  RecordStream(const ScanRequest& request, httplib::DataSink& sink)
-      : request_(request), sink_(sink), out_(request.csv ? csv_header() : "") {}
+  RecordStream(const ScanRequest& request, const std::function<bool(std::string_view)>& write)
+      : request_(request), write_(write), out_(request.csv ? csv_header() : "") {}
 
   void add(const std::string& lines) { out_ += lines; }
   // The objects done so far; sends a piece when it is due.
@@ -477,7 +476,7 @@ class RecordStream {
   // The last piece and the trailer; a client gone by now misses only them.
   void finish(const std::string& trailer) {
     out_ += trailer;
-    sink_.write(out_.data(), out_.size());
+    write_(out_);
   }
 
  private:
@@ -485,13 +484,13 @@ class RecordStream {
     if (request_.progress && !request_.csv) {
       out_ += fmt::format("{{\"progress\":{{\"objects\":{},\"of\":{}}}}}\n", done_, request_.objects);
     }
-    if (!out_.empty() && !sink_.write(out_.data(), out_.size())) throw ClientGone{};
+    if (!out_.empty() && !write_(out_)) throw ClientGone{};
     out_.clear();
     last_ = Clock::now();
   }
 
   const ScanRequest& request_;
-  httplib::DataSink& sink_;
+  const std::function<bool(std::string_view)>& write_;
   std::string out_;
   Clock::time_point last_ = Clock::now();
   long done_ = 0;
@@ -499,7 +498,8 @@ class RecordStream {
 
 }  // namespace
 
-void stream_scan(const ScanRequest& request, httplib::DataSink& sink, Clock::time_point deadline,
+void stream_scan(const ScanRequest& request, const std::function<bool(std::string_view)>& write,
+                 Clock::time_point deadline,
                  const std::atomic<bool>& stopping, int jobs) {
   TextBuffer buffer(request.text);
   std::istream in(&buffer);
@@ -524,7 +524,7 @@ void stream_scan(const ScanRequest& request, httplib::DataSink& sink, Clock::tim
   options.jobs = jobs;
   options.should_stop = should_stop;
 
-  RecordStream stream(request, sink);
+  RecordStream stream(request, write);
   ScanSummary summary;
   std::string failure;
   try {

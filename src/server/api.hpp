@@ -17,12 +17,9 @@
 
 #include "shower/scan.hpp"
 
-namespace httplib {
-struct Request;
-class DataSink;
-}  // namespace httplib
-
 namespace shower::server {
+
+struct HttpRequest;
 
 // A request that cannot be taken: its status (4xx) and its JSON object,
 // {"error": message, ...} with, for a value out of its range, the field, its
@@ -110,7 +107,7 @@ struct ScanRequest {
   // each piece sent (asked for by the header X-Shower-Progress: 1).
   bool progress = false;
 };
-ScanRequest parse_scan_request(const httplib::Request& req, const Body& body);
+ScanRequest parse_scan_request(const HttpRequest& req, const Body& body);
 // Reads the catalogue once to count its objects, as it goes: refused (a
 // RequestError) when it is of no known format (400), when its objects times
 // the years pass max_object_years (413, known as soon as they do), and when
@@ -123,7 +120,9 @@ void count_objects(ScanRequest& request, std::chrono::steady_clock::time_point d
 // object {"summary": {...}} holding them). Stops early, and says so, at the
 // deadline or when the server stops, between objects and between the years
 // of the objects in flight; ends without a word when the client goes away.
-void stream_scan(const ScanRequest& request, httplib::DataSink& sink,
+// write(piece) sends a piece of the answer and returns false when the client
+// has gone.
+void stream_scan(const ScanRequest& request, const std::function<bool(std::string_view)>& write,
                  std::chrono::steady_clock::time_point deadline, const std::atomic<bool>& stopping,
                  int jobs);
 

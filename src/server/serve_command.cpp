@@ -107,6 +107,31 @@ void addServeCommand(CLI::App& app, std::function<int()>& run) {
                   "the longest a request may take, waiting and reading included [s] (default 300); a "
                   "scan still going then ends early and says so; at most a week, 604800")
       ->type_name("SECONDS");
+  sub->add_option("--head-timeout", options->head_timeout,
+                  "the whole head of a request (its line and header fields) must arrive within this [s] "
+                  "(default 10)")
+      ->check(CLI::Range(0.001, 3600.0))
+      ->type_name("SECONDS");
+  sub->add_option("--idle-timeout", options->idle_timeout,
+                  "a kept-alive connection waiting this long for its next request is closed [s] (default 5)")
+      ->check(CLI::Range(0.001, 3600.0))
+      ->type_name("SECONDS");
+  sub->add_option("--max-head", options->max_head,
+                  "largest request head, its line and header fields, e.g. 16k (default 16k, at most 1M); "
+                  "larger is answered 431")
+      ->transform(CLI::AsSizeValue(false))
+      ->check(CLI::Range(std::size_t{256}, std::size_t{1} << 20))
+      ->type_name("SIZE");
+  sub->add_option("--max-fields", options->max_fields,
+                  "most header fields of one request (default 100); more is answered 431")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{10000}))
+      ->type_name("N");
+  sub->add_option("--max-connections", options->max_connections,
+                  "most connections open at once (default 1000); one more is answered 503 and closed. "
+                  "Each takes a file descriptor: the server raises its soft limit (ulimit -n) to the "
+                  "hard one, which must be above this")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}))
+      ->type_name("N");
   sub->add_option("--max-object-years", options->max_object_years,
                   "the most objects times years of one scan request; more is refused (default 100000: "
                   "the comet list for 26 years)")

@@ -1,7 +1,7 @@
 #include "server/server.hpp"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -14,26 +14,25 @@
 #include <pthread.h>
 #include <stdexcept>
 #include <string_view>
+#include <sys/resource.h>
 #include <thread>
 
 #include "server/admission.hpp"
 #include "server/api.hpp"
+#include "server/engine.hpp"
 #include "server/guard.hpp"
 #include "server/page.hpp"
-#include "shower/version.hpp"
+#include "server/routes.hpp"
 
 namespace shower::server {
 
 namespace {
 
-using json = nlohmann::json;
-using Clock = std::chrono::steady_clock;
-
 int cores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
 // Every answer of the server is either a page file or JSON/CSV data made
 // here: nothing is fetched from elsewhere, nothing may be framed or sniffed.
-httplib::Headers security_headers() {
+HeaderList security_headers() {
   return {
       {"X-Content-Type-Options", "nosniff"},
       {"X-Frame-Options", "DENY"},
@@ -46,357 +45,126 @@ httplib::Headers security_headers() {
   };
 }
 
-const char* reason_of(int status) {
-  switch (status) {
-    case 400: return "bad request";
-    case 404: return "no such page";
-    case 405: return "method not allowed";
-    case 408: return "the request took too long to arrive";
-    case 413: return "the request body is too large";
-    case 414: return "the request line is too long";
-    case 415: return "unsupported media type";
-    case 431: return "the request headers are too large";
-    case 500: return "internal error";
-    case 503: return "the server is busy: try again later";
-    default: return status < 500 ? "bad request" : "server error";
-  }
+EngineLimits limits_of(const ServeOptions& o) {
+  EngineLimits l;
+  const auto ms = [](double seconds) { return std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0)); };
+  l.head_timeout = ms(o.head_timeout);
+  l.idle_timeout = ms(o.idle_timeout);
+  l.max_head = o.max_head;
+  l.max_fields = o.max_fields;
+  l.max_body = o.max_body;
+  l.max_connections = o.max_connections;
+  l.time_limit = o.time_limit;
+  l.threads = std::min(4, cores());
+  l.common_headers = security_headers();
+  return l;
 }
 
-void send_json(httplib::Response& res, int status, const json& body) {
-  res.status = status;
-  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n", "application/json");
-}
-
-void send_error(httplib::Response& res, int status, const std::string& message) {
-  send_json(res, status, json{{"error", message}});
-}
-
-// The paths of the API with the method each one answers.
-struct Route {
-  std::string_view path;
-  std::string_view method;
-};
-constexpr Route api_routes[] = {
-    {"/api/predict", "POST"},
-    {"/api/scan", "POST"},
-    {"/api/version", "GET"},
-    {"/api/ranges", "GET"},
-};
-
-const PageFile* find_page_file(std::string_view path) {
-  if (path == "/") path = "/index.html";
-  for (std::size_t k = 0; k < page_file_count; ++k) {
-    if (page_files[k].path == path) return &page_files[k];
-  }
-  return nullptr;
-}
-
-// The page shown when the program was built without it.
-constexpr std::string_view no_page_html = R"(<!doctype html>
-<html lang="en"><head><meta charset="utf-8"><title>shower</title></head>
-<body><h1>shower</h1>
-<p>This program was built without its web page; the API answers at /api/predict, /api/scan,
-/api/version and /api/ranges.</p>
-<p>To build the page into the program, configure with <code>-DSHOWER_WEB=ON</code> (needs Node.js
-and npm):</p>
-<pre>cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSHOWER_WEB=ON
-cmake --build build -j 8
-./build/shower serve</pre>
-</body></html>
-)";
-
-// Binds the listening socket itself so that the accept queue is long enough
-// for bursts of connections (the library's own queue holds five), and
-// without SO_REUSEPORT: a second server on a port already served is an
-// error rather than a silent share of its connections.
-class HttpServer : public httplib::Server {
- public:
-  void widen_backlog() {
-    socket_t sock = svr_sock_;
-    if (sock != INVALID_SOCKET) ::listen(sock, SOMAXCONN);
-  }
+// The threads of one kind of computation: one for each place running and
+// waiting, so that every request admitted to the pool finds its thread at
+// once and waits, if it must, in the order of the admission's queue.
+struct Pool {
+  Pool(int running, int waiting) : places(running + waiting), pool(static_cast<std::size_t>(running + waiting)) {}
+  const int places;
+  std::atomic<int> taken{0};
+  boost::asio::thread_pool pool;
 };
 
 }  // namespace
 
 struct Server::Impl {
   explicit Impl(const ServeOptions& o)
-      : options(o),
-        predictions(o.workers > 0 ? o.workers : cores(), o.queue),
-        scans(o.scans > 0 ? o.scans : 1, o.queue),
-        guard{o.host, o.port, o.allow_hosts} {}
+      : service(o),
+        predicting(o.workers > 0 ? o.workers : cores(), o.queue),
+        scanning(o.scans > 0 ? o.scans : 1, o.queue),
+        guard{o.host, o.port, o.allow_hosts},
+        engine(
+            limits_of(o), [this](const HttpRequest& head) { return check(head); },
+            [this](std::shared_ptr<Exchange> ex) { dispatch(std::move(ex)); }) {}
 
-  ServeOptions options;
-  HttpServer http;
-  Admission predictions;
-  Admission scans;
-  YearContexts contexts{16};
+  Service service;
+  Pool predicting;
+  Pool scanning;
   GuardConfig guard;  // its port set when bound
-  std::atomic<bool> stopping{false};
-  std::atomic<unsigned long long> refused{0};
+  HttpEngine engine;
   std::atomic<bool> bound{false};
 
-  Clock::time_point deadline() const {
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double>(options.time_limit));
-  }
-
-  // Takes a place among the computations of its kind, or answers 503.
-  Admission::Ticket admit(Admission& gate, Clock::time_point until, httplib::Response& res) {
-    Admission::Outcome outcome{};
-    Admission::Ticket ticket = gate.enter(until, outcome);
-    if (!ticket) {
-      ++refused;
-      res.set_header("Retry-After", "1");
-      const char* why = outcome == Admission::Outcome::Closing ? "the server is shutting down"
-                        : outcome == Admission::Outcome::TimedOut
-                            ? "the server is busy: the request waited for its time limit"
-                            : "the server is busy: too many requests are waiting; try again later";
-      send_error(res, 503, why);
-    }
-    return ticket;
-  }
-
-  // Reads the body of a request into text, within the size and time limits.
-  // Returns false after answering the request itself.
-  bool read_body(const httplib::Request& req, httplib::Response& res,
-                 const httplib::ContentReader& reader, Clock::time_point until, Body& body);
-
-  void setup();
+  // On the engine's thread, from the head alone: requests of other sites'
+  // pages and for other hosts refused before their bodies are read.
+  std::optional<HttpResponse> check(const HttpRequest& head) const;
+  // On the engine's thread: the route of a request, run there when it is
+  // quick, else on a thread of its kind of computation.
+  void dispatch(std::shared_ptr<Exchange> ex);
+  static void answer(Exchange& ex, const Route& route, Service& service);
 };
 
-bool Server::Impl::read_body(const httplib::Request& req, httplib::Response& res,
-                             const httplib::ContentReader& reader, Clock::time_point until,
-                             Body& body) {
-  // A body over the limit is still read to its end (up to the library's own
-  // cap, twice the limit and a mebibyte more) and thrown away, so that the
-  // client, which may read nothing before it has sent everything, gets the
-  // answer 413 rather than a connection cut under it.
-  const std::size_t declared =
-      req.has_header("Content-Length") ? req.get_header_value<uint64_t>("Content-Length") : 0;
-  bool too_large = declared > options.max_body, too_late = false;
-  auto take = [&](std::string& into, const char* data, std::size_t length) {
-    if (Clock::now() > until) {
-      too_late = true;
-      return false;
-    }
-    if (too_large || body.size + length > options.max_body) {
-      too_large = true;
-      return true;
-    }
-    body.size += length;
-    into.append(data, length);
-    return true;
+std::optional<HttpResponse> Server::Impl::check(const HttpRequest& head) const {
+  const auto header = [&](const char* name) -> std::optional<std::string> {
+    if (!head.has_header(name)) return std::nullopt;
+    return head.header(name);
   };
-  bool ok;
-  if (req.is_multipart_form_data()) {
-    ok = reader(
-        [&](const httplib::MultipartFormData& part) {
-          body.parts.push_back({part.name, part.filename, part.content_type, {}});
-          return true;
-        },
-        [&](const char* data, std::size_t length) {
-          return take(body.parts.back().content, data, length);
-        });
-  } else {
-    ok = reader([&](const char* data, std::size_t length) { return take(body.text, data, length); });
-  }
-  if (too_large || res.status == 413) {
-    res.set_header("Connection", "close");
-    send_error(res, 413,
-               "the request body is larger than the limit of " + std::to_string(options.max_body) +
-                   " bytes (serve --max-body)");
-    return false;
-  }
-  if (ok) return true;
-  if (too_late) {
-    send_error(res, 408, "the request body did not arrive within the time limit");
-  } else {
-    send_error(res, 400, "the request body could not be read");
-  }
-  return false;
+  const auto refusal =
+      guard_request({head.method, head.path, header("Host"), header("Origin"), header("Content-Type")}, guard);
+  if (!refusal) return std::nullopt;
+  HttpResponse res = error_response(refusal->status, "");
+  res.body = refusal->body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return res;
 }
 
-void Server::Impl::setup() {
-  http.set_default_headers(security_headers());
-  http.set_payload_max_length(options.max_body > (std::size_t{1} << 40) ? options.max_body
-                                                                         : 2 * options.max_body + (1 << 20));
-  http.set_keep_alive_max_count(1000);
-  // An idle connection is closed after two seconds, so that stopping the
-  // server never waits long for a browser's spare connections.
-  http.set_keep_alive_timeout(2);
-  http.set_read_timeout(10);
-  http.set_write_timeout(10);
-  http.set_tcp_nodelay(true);
-  http.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-  });
-  // The threads that serve connections: enough for every computation running
-  // and waiting, and some more for the page's files and the version.
-  const int threads = (options.workers > 0 ? options.workers : cores()) +
-                      (options.scans > 0 ? options.scans : 1) + 2 * options.queue + 8;
-  http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+void Server::Impl::answer(Exchange& ex, const Route& route, Service& service) {
+  HttpResponse res = run_handler(route, ex.request(), service);
+  if (!res.stream) return ex.respond(std::move(res));
+  if (!ex.begin_stream(res)) return;
+  res.stream([&ex](std::string_view piece) { return ex.write(piece); });
+  ex.end_stream();
+}
 
-  http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
-                                                                 httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    if (res.status == 404) {
-      for (const Route& route : api_routes) {
-        if (route.path == req.path) {
-          res.status = 405;
-          res.set_header("Allow", std::string(route.method));
-          send_error(res, 405, req.method + " is not answered at " + req.path + ": use " +
-                                   std::string(route.method));
-          return httplib::Server::HandlerResponse::Handled;
-        }
-      }
-      send_error(res, 404, "no such page: " + req.path);
-      return httplib::Server::HandlerResponse::Handled;
+void Server::Impl::dispatch(std::shared_ptr<Exchange> ex) {
+  HttpRequest& req = ex->request();
+  HttpResponse refusal;
+  const Route* route = find_route(req, &refusal);
+  if (!route) return ex->respond(std::move(refusal));
+  if (req.is_multipart()) {
+    Body parts;
+    if (!parse_multipart(req.header("Content-Type"), req.body.text, parts)) {
+      return ex->respond(error_response(400, "the request body could not be read"));
     }
-    // A request the library could not even read: the connection is not to
-    // be trusted with another one.
-    res.set_header("Connection", "close");
-    send_error(res, res.status, reason_of(res.status));
-    return httplib::Server::HandlerResponse::Handled;
-  }));
-  http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-    std::string what = "internal error";
-    try {
-      if (ep) std::rethrow_exception(ep);
-    } catch (const std::exception& e) {
-      what = std::string("internal error: ") + e.what();
-    } catch (...) {
-    }
-    send_error(res, 500, what);
-  });
-
-  // A scan's records are written as they come; a compressor would hold them
-  // back until its buffer fills, so the scan's answer is never compressed.
-  http.set_pre_routing_handler([this](const httplib::Request& req,
-                                      httplib::Response& res) -> httplib::Server::HandlerResponse {
-    // Requests of other sites' pages and for other hosts, refused before
-    // their bodies are read (so the connection is not kept).
-    const auto header = [&](const char* name) -> std::optional<std::string> {
-      if (!req.has_header(name)) return std::nullopt;
-      return req.get_header_value(name);
-    };
-    if (auto refusal = guard_request({req.method, req.path, header("Host"), header("Origin"),
-                                      header("Content-Type")}, guard)) {
-      res.set_header("Connection", "close");
-      send_json(res, refusal->status, refusal->body);
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    if (req.path == "/api/scan") const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-
-  http.Get("/api/version", [](const httplib::Request&, httplib::Response& res) {
-    send_json(res, 200, json{{"name", "shower"}, {"version", SHOWER_VERSION}, {"page", Server::has_page()}});
-  });
-  http.Get("/api/ranges", [](const httplib::Request&, httplib::Response& res) {
-    res.status = 200;
-    res.set_content(ranges_json(), "application/json");
-  });
-
-  http.Post("/api/predict", [this](const httplib::Request& req, httplib::Response& res,
-                                   const httplib::ContentReader& reader) {
-    const Clock::time_point until = deadline();
-    Body body;
-    if (!read_body(req, res, reader, until, body)) return;
-    try {
-      PredictRequest request = parse_predict_request(body.text);
-      Admission::Ticket ticket = admit(predictions, until, res);
-      if (!ticket) return;
-      const Clock::time_point begin = Clock::now();
-      std::string answer = predict_response(request, contexts, until);
-      // The time of the computation itself, for a client that measures
-      // the server's own share of an answer's time [ms].
-      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
-      res.status = 200;
-      res.set_header("Server-Timing", "compute;dur=" + std::to_string(ms));
-      res.set_content(answer, "application/json");
-    } catch (const RequestError& e) {
-      send_json(res, e.status(), e.body());
-    }
-  });
-
-  http.Post("/api/scan", [this](const httplib::Request& req, httplib::Response& res,
-                                const httplib::ContentReader& reader) {
-    const Clock::time_point until = deadline();
-    auto body = std::make_shared<Body>();
-    if (!read_body(req, res, reader, until, *body)) return;
-    try {
-      auto request = std::make_shared<ScanRequest>(parse_scan_request(req, *body));
-      request->progress = req.get_header_value("X-Shower-Progress") == "1";
-      auto ticket = std::make_shared<Admission::Ticket>(admit(scans, until, res));
-      if (!*ticket) return;
-      count_objects(*request, until, stopping, options.max_object_years);
-      res.status = 200;
-      res.set_header("Cache-Control", "no-store");
-      res.set_header("X-Shower-Objects", std::to_string(request->objects));
-      res.set_header("X-Shower-Years", std::to_string(request->options.last_year -
-                                                       request->options.first_year + 1));
-      res.set_chunked_content_provider(
-          request->csv ? "text/csv; charset=utf-8" : "application/x-ndjson",
-          [this, body, request, ticket, until](std::size_t, httplib::DataSink& sink) {
-            stream_scan(*request, sink, until, stopping, options.jobs);
-            ticket->release();
-            sink.done();
-            return true;
-          });
-    } catch (const RequestError& e) {
-      send_json(res, e.status(), e.body());
-    }
-  });
-
-  // The page's files, and nothing else: no path reaches the file system.
-  http.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
-    for (const Route& route : api_routes) {
-      if (route.path == req.path) {
-        res.set_header("Allow", std::string(route.method));
-        send_error(res, 405, "GET is not answered at " + req.path + ": use " + std::string(route.method));
-        return;
-      }
-    }
-    if (const PageFile* file = find_page_file(req.path)) {
-      res.status = 200;
-      res.set_header("Cache-Control", "no-cache");
-      res.set_content(file->content.data(), file->content.size(), std::string(file->content_type));
-      return;
-    }
-    if (!Server::has_page() && (req.path == "/" || req.path == "/index.html")) {
-      res.status = 200;
-      res.set_content(no_page_html.data(), no_page_html.size(), "text/html; charset=utf-8");
-      return;
-    }
-    send_error(res, 404, "no such page: " + req.path);
+    req.body = std::move(parts);
+  }
+  if (route->lane == Lane::Inline) return answer(*ex, *route, service);
+  Pool& lane = route->lane == Lane::Prediction ? predicting : scanning;
+  // Beyond the places running and waiting, refused at once, as the
+  // admission itself would.
+  if (lane.taken.fetch_add(1) >= lane.places) {
+    --lane.taken;
+    ++service.refused;
+    return ex->respond(busy_response(Admission::Outcome::QueueFull));
+  }
+  boost::asio::post(lane.pool, [this, ex, route, &lane] {
+    answer(*ex, *route, service);
+    --lane.taken;
   });
 }
 
-Server::Server(const ServeOptions& options) : impl_(std::make_unique<Impl>(options)) {
-  impl_->setup();
-}
+Server::Server(const ServeOptions& options) : impl_(std::make_unique<Impl>(options)) {}
 
-Server::~Server() { stop(); }
+Server::~Server() {
+  stop();
+  impl_->predicting.pool.join();
+  impl_->scanning.pool.join();
+}
 
 int Server::bind() {
-  const ServeOptions& o = impl_->options;
-  int port = o.port;
-  if (port == 0) {
-    port = impl_->http.bind_to_any_port(o.host);
-    if (port < 0) port = 0;
-  } else if (!impl_->http.bind_to_port(o.host, port)) {
-    port = 0;
-  }
-  if (port == 0) {
+  const ServeOptions& o = impl_->service.options;
+  try {
+    const int port = impl_->engine.bind(o.host, o.port);
+    impl_->guard.port = port;
+    impl_->bound = true;
+    return port;
+  } catch (const std::exception&) {
     throw std::runtime_error("cannot listen on " + o.host + " port " + std::to_string(o.port) +
                              " (address in use or not of this machine?)");
   }
-  impl_->http.widen_backlog();
-  impl_->guard.port = port;
-  impl_->bound = true;
-  return port;
 }
 
 bool Server::run() {
@@ -404,23 +172,25 @@ bool Server::run() {
   // process: the write fails, and the connection is closed.
   std::signal(SIGPIPE, SIG_IGN);
   if (!impl_->bound) bind();
-  if (impl_->stopping) return true;
-  bool ok = impl_->http.listen_after_bind();
-  return ok || impl_->stopping;
+  if (impl_->service.stopping) return true;
+  impl_->engine.run();
+  return true;
 }
 
 void Server::stop() {
-  if (impl_->stopping.exchange(true)) return;
-  impl_->predictions.close();
-  impl_->scans.close();
-  impl_->http.stop();
+  if (impl_->service.stopping.exchange(true)) return;
+  impl_->service.predictions.close();
+  impl_->service.scans.close();
+  impl_->engine.stop();
 }
 
 ServerCounts Server::counts() const {
   ServerCounts c;
-  c.peak_predictions = impl_->predictions.counts().peak_running;
-  c.peak_scans = impl_->scans.counts().peak_running;
-  c.refused = impl_->refused;
+  c.peak_predictions = impl_->service.predictions.counts().peak_running;
+  c.peak_scans = impl_->service.scans.counts().peak_running;
+  c.refused = impl_->service.refused;
+  c.open_connections = impl_->engine.open_connections();
+  c.refused_connections = impl_->engine.refused_connections();
   return c;
 }
 
@@ -443,6 +213,15 @@ int serve(const ServeOptions& options) {
   sigaddset(&ending, SIGINT);
   sigaddset(&ending, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+
+  // Every connection holds a file descriptor: the cap of connections needs
+  // as many, and the soft limit of the process (often 1024) is raised to
+  // its hard limit.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   Server server(options);
   int port = 0;

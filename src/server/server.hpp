@@ -27,6 +27,12 @@ struct ServeOptions {
   int queue = 64;       // requests of each kind that may wait for their turn
   int jobs = 0;         // threads of one scan; 0: one per core
   double time_limit = 300.0;  // the longest a request may take, waiting included [s]
+  // What one connection may hold.
+  double head_timeout = 10.0;   // the whole request head must arrive within this [s]
+  double idle_timeout = 5.0;    // a kept-alive connection waits this long for its next request [s]
+  std::size_t max_head = 16384;         // request line and header fields [bytes]
+  std::size_t max_fields = 100;         // header fields of one request
+  std::size_t max_connections = 1000;   // open at once; one more is answered 503 and closed
   // Further names the server answers as its own in Host and Origin (NAME
   // or NAME:PORT), besides its address and the loopback names.
   std::vector<std::string> allow_hosts;
@@ -41,6 +47,8 @@ struct ServerCounts {
   int peak_predictions = 0;  // the most predictions that ever ran at once
   int peak_scans = 0;        // the most scans that ever ran at once
   unsigned long long refused = 0;  // requests answered 503
+  std::size_t open_connections = 0;             // connections open now
+  unsigned long long refused_connections = 0;   // connections refused beyond the cap
 };
 
 class Server {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "server/api.hpp"
+#include "server/http_message.hpp"
 #include "server_fixture.hpp"
 #include "shower/orbit.hpp"
 #include "shower/version.hpp"
@@ -147,8 +148,8 @@ std::string predict_answer(const std::string& body) {
 }
 
 std::string scan_answer(const std::vector<std::pair<std::string, std::string>>& query) {
-  httplib::Request req;
-  for (const auto& [key, value] : query) req.params.emplace(key, value);
+  shower::server::HttpRequest req;
+  for (const auto& [key, value] : query) req.query.emplace_back(key, value);
   shower::server::Body body;
   body.text = "name,q,e,peri,node,incl,tp\nx,0.5,0.5,10,20,30,2451545\n";
   try {
