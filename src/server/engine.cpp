@@ -1,5 +1,8 @@
 #include "server/engine.hpp"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -10,15 +13,10 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
-#include <array>
-#include <atomic>
 #include <cctype>
 #include <future>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -36,7 +34,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 std::string error_body(const std::string& message) {
-  return nlohmann::json{{"error", message}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return nlohmann::json{{"error", message}}.dump(-1, ' ', false,
+                                                 nlohmann::json::error_handler_t::replace) +
+         "\n";
 }
 
 bool iequal_prefix(std::string_view text, std::size_t at, std::string_view word) {
@@ -61,12 +61,14 @@ LengthFault length_fault(std::string_view rest) {
   while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
   const bool negative = !value.empty() && value.front() == '-';
   if (negative) value.remove_prefix(1);
-  if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (value.empty() ||
+      !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return LengthFault::NotANumber;
   }
   // A count of bytes beyond 2^64 - 1 (20 digits) cannot be held.
   while (value.size() > 1 && value.front() == '0') value.remove_prefix(1);
-  const bool countable = value.size() < 20 || (value.size() == 20 && value <= "18446744073709551615");
+  const bool countable =
+      value.size() < 20 || (value.size() == 20 && value <= "18446744073709551615");
   return negative || !countable ? LengthFault::Uncountable : LengthFault::Conflict;
 }
 
@@ -75,7 +77,8 @@ class Session;
 }  // namespace
 
 struct HttpEngine::Impl {
-  Impl(const EngineLimits& l, HeadCheck c, Dispatch d) : limits(l), check(std::move(c)), dispatch(std::move(d)) {}
+  Impl(const EngineLimits& l, HeadCheck c, Dispatch d)
+      : limits(l), check(std::move(c)), dispatch(std::move(d)) {}
 
   EngineLimits limits;
   HeadCheck check;
@@ -137,9 +140,10 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
   HttpRequest& request() override { return request_; }
 
   void respond(HttpResponse response) override {
-    net::post(stream_.get_executor(), [self = shared_from_this(), r = std::move(response)]() mutable {
-      self->write_answer(std::move(r), false);
-    });
+    net::post(stream_.get_executor(),
+              [self = shared_from_this(), r = std::move(response)]() mutable {
+                self->write_answer(std::move(r), false);
+              });
   }
 
   bool begin_stream(const HttpResponse& r) override {
@@ -155,10 +159,11 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
       head.keep_alive(self->keep_alive_ && !r.close && !self->e_.stopping);
       self->serializer_.emplace(head);
       self->arm_write();
-      http::async_write_header(self->stream_, *self->serializer_, [self, &sent](beast::error_code ec, std::size_t) {
-        if (ec) self->close();
-        sent.set_value(!ec);
-      });
+      http::async_write_header(self->stream_, *self->serializer_,
+                               [self, &sent](beast::error_code ec, std::size_t) {
+                                 if (ec) self->close();
+                                 sent.set_value(!ec);
+                               });
     });
     const bool ok = sent.get_future().get();
     broken_ = !ok;
@@ -172,7 +177,8 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
     net::post(stream_.get_executor(), [self = shared_from_this(), piece, &sent] {
       if (self->state_ == State::Closed) return sent.set_value(false);
       self->arm_write();
-      net::async_write(self->stream_, http::make_chunk(net::const_buffer(piece.data(), piece.size())),
+      net::async_write(self->stream_,
+                       http::make_chunk(net::const_buffer(piece.data(), piece.size())),
                        [self, &sent](beast::error_code ec, std::size_t) {
                          if (ec) self->close();
                          sent.set_value(!ec);
@@ -186,10 +192,11 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
     net::post(stream_.get_executor(), [self = shared_from_this()] {
       if (self->state_ == State::Closed || self->broken_) return self->close();
       self->arm_write();
-      net::async_write(self->stream_, http::make_chunk_last(), [self](beast::error_code ec, std::size_t) {
-        if (ec) return self->close();
-        self->after_answer(self->head_->keep_alive(), false);
-      });
+      net::async_write(self->stream_, http::make_chunk_last(),
+                       [self](beast::error_code ec, std::size_t) {
+                         if (ec) return self->close();
+                         self->after_answer(self->head_->keep_alive(), false);
+                       });
     });
   }
 
@@ -199,7 +206,9 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
 
   // The time a piece of an answer may take to be written: once the server
   // stops, a client that does not read keeps it no longer than a moment.
-  void arm_write() { stream_.expires_after(e_.stopping ? stop_write_timeout : e_.limits.write_timeout); }
+  void arm_write() {
+    stream_.expires_after(e_.stopping ? stop_write_timeout : e_.limits.write_timeout);
+  }
 
   // Waits for the next request of a kept-alive connection: at most the idle
   // time for its first byte, then the head's deadline for the rest.
@@ -207,39 +216,41 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
     if (buffer_.size() > 0) return read_head();
     state_ = State::Reading;
     stream_.expires_after(e_.limits.idle_timeout);
-    stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-      if (self->state_ == State::Closed) return;
-      if (ec) return self->close();
-      self->buffer_.commit(n);
-      self->read_head();
-    });
+    stream_.async_read_some(buffer_.prepare(4096),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              if (self->state_ == State::Closed) return;
+                              if (ec) return self->close();
+                              self->buffer_.commit(n);
+                              self->read_head();
+                            });
   }
 
   void read_head() {
     if (e_.stopping) return close();
     state_ = State::Reading;
     parser_.emplace();
-    parser_->header_limit(static_cast<std::uint32_t>(std::min<std::size_t>(e_.limits.max_head, UINT32_MAX)));
+    parser_->header_limit(
+        static_cast<std::uint32_t>(std::min<std::size_t>(e_.limits.max_head, UINT32_MAX)));
     parser_->body_limit(e_.limits.max_body);
     stream_.expires_after(e_.limits.head_timeout);
-    http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      self->on_head(ec);
-    });
+    http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_head(ec); });
   }
 
   void on_head(beast::error_code ec) {
     if (state_ == State::Closed) return;
     if (ec) {
-      if (ec == http::error::end_of_stream || ec == net::error::eof || ec == net::error::operation_aborted ||
-          ec == net::error::connection_reset) {
+      if (ec == http::error::end_of_stream || ec == net::error::eof ||
+          ec == net::error::operation_aborted || ec == net::error::connection_reset) {
         return close();
       }
       // A head not whole by its deadline: the stream has closed the
       // connection already, with no word possible.
       if (ec == beast::error::timeout) return close();
       if (ec == http::error::header_limit) {
-        return refuse(431, "the request head is larger than the limit of " + std::to_string(e_.limits.max_head) +
-                               " bytes (serve --max-head)");
+        return refuse(431, "the request head is larger than the limit of " +
+                               std::to_string(e_.limits.max_head) + " bytes (serve --max-head)");
       }
       if (ec == http::error::body_limit) return refuse_body_size();
       if (ec == http::error::bad_transfer_encoding) {
@@ -249,12 +260,16 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
       }
       if (ec == http::error::bad_content_length) {
         const auto data = buffer_.cdata();
-        switch (length_fault(std::string_view(static_cast<const char*>(data.data()), data.size()))) {
-          case LengthFault::Uncountable: return refuse_body_size();  // negative, or beyond any count
+        switch (
+            length_fault(std::string_view(static_cast<const char*>(data.data()), data.size()))) {
+          case LengthFault::Uncountable:
+            return refuse_body_size();  // negative, or beyond any count
           case LengthFault::Conflict:
-            return refuse(400, "the request gives Content-Length twice with different values, or beside "
-                               "Transfer-Encoding");
-          case LengthFault::NotANumber: return refuse(400, "the request's Content-Length is not a number of bytes");
+            return refuse(400,
+                          "the request gives Content-Length twice with different values, or beside "
+                          "Transfer-Encoding");
+          case LengthFault::NotANumber:
+            return refuse(400, "the request's Content-Length is not a number of bytes");
         }
       }
       return refuse(400, "bad request: " + ec.message());
@@ -271,12 +286,13 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
     const std::string_view target(head.target().data(), head.target().size());
     const std::size_t question = target.find('?');
     request_.path = percent_decode(target.substr(0, question), false);
-    if (question != std::string_view::npos) request_.query = parse_query(target.substr(question + 1));
+    if (question != std::string_view::npos)
+      request_.query = parse_query(target.substr(question + 1));
     for (const auto& field : head) {
       request_.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     }
-    request_.deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(e_.limits.time_limit));
+    request_.deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(e_.limits.time_limit));
     version_ = head.version();
     keep_alive_ = head.keep_alive();
     head_only_ = head.method() == http::verb::head;
@@ -294,11 +310,12 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
       // for a large file).
       static const std::string go_on = "HTTP/1.1 100 Continue\r\n\r\n";
       arm_write();
-      return net::async_write(stream_, net::buffer(go_on), [self = shared_from_this()](beast::error_code e, std::size_t) {
-        if (self->state_ == State::Closed) return;
-        if (e) return self->close();
-        self->read_body();
-      });
+      return net::async_write(stream_, net::buffer(go_on),
+                              [self = shared_from_this()](beast::error_code e, std::size_t) {
+                                if (self->state_ == State::Closed) return;
+                                if (e) return self->close();
+                                self->read_body();
+                              });
     }
     read_body();
   }
@@ -308,11 +325,12 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
   // does not hold its connection for the whole time limit.
   void read_body() {
     stream_.expires_at(std::min(request_.deadline, Clock::now() + e_.limits.head_timeout));
-    http::async_read_some(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code e, std::size_t) {
-      if (self->state_ == State::Closed) return;
-      if (e || self->parser_->is_done()) return self->on_body(e);
-      self->read_body();
-    });
+    http::async_read_some(stream_, buffer_, *parser_,
+                          [self = shared_from_this()](beast::error_code e, std::size_t) {
+                            if (self->state_ == State::Closed) return;
+                            if (e || self->parser_->is_done()) return self->on_body(e);
+                            self->read_body();
+                          });
   }
 
   void on_body(beast::error_code ec) {
@@ -323,7 +341,8 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
       // the head's deadline: the stream has closed the connection.
       if (ec == beast::error::timeout) return close();
       if (ec == http::error::body_limit) return refuse_body_size();
-      if (ec == http::error::partial_message || ec == http::error::end_of_stream || ec == net::error::eof) {
+      if (ec == http::error::partial_message || ec == http::error::end_of_stream ||
+          ec == net::error::eof) {
         return refuse(400, "the request body ended before its announced length");
       }
       return refuse(400, "the request body could not be read");
@@ -361,8 +380,8 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
     write_answer(std::move(r), true);
   }
   void refuse_body_size() {
-    refuse(413, "the request body is larger than the limit of " + std::to_string(e_.limits.max_body) +
-                    " bytes (serve --max-body)");
+    refuse(413, "the request body is larger than the limit of " +
+                    std::to_string(e_.limits.max_body) + " bytes (serve --max-body)");
   }
 
   void write_answer(HttpResponse r, bool linger) {
@@ -382,10 +401,11 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
       res.prepare_payload();
     }
     arm_write();
-    http::async_write(stream_, res, [self = shared_from_this(), keep, linger](beast::error_code ec, std::size_t) {
-      if (ec) return self->close();
-      self->after_answer(keep, linger);
-    });
+    http::async_write(stream_, res,
+                      [self = shared_from_this(), keep, linger](beast::error_code ec, std::size_t) {
+                        if (ec) return self->close();
+                        self->after_answer(keep, linger);
+                      });
   }
 
   void after_answer(bool keep, bool linger) {
@@ -413,12 +433,13 @@ class Session : public Exchange, public std::enable_shared_from_this<Session> {
     drain_more();
   }
   void drain_more() {
-    stream_.async_read_some(net::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-      if (self->state_ == State::Closed) return;
-      self->drained_ += n;
-      if (ec || self->drained_ > self->drain_limit()) return self->close();
-      self->drain_more();
-    });
+    stream_.async_read_some(net::buffer(scratch_),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              if (self->state_ == State::Closed) return;
+                              self->drained_ += n;
+                              if (ec || self->drained_ > self->drain_limit()) return self->close();
+                              self->drain_more();
+                            });
   }
 
   std::size_t drain_limit() const {
@@ -489,8 +510,10 @@ void HttpEngine::Impl::accept() {
 void HttpEngine::Impl::refuse(tcp::socket socket) {
   ++refused;
   static const std::string answer = [] {
-    const std::string body = error_body("the server has too many connections open: try again later");
-    return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nRetry-After: 1\r\n"
+    const std::string body =
+        error_body("the server has too many connections open: try again later");
+    return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nRetry-After: "
+           "1\r\n"
            "Connection: close\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
   }();
@@ -522,7 +545,9 @@ void HttpEngine::Impl::refuse(tcp::socket socket) {
 HttpEngine::HttpEngine(const EngineLimits& limits, HeadCheck check, Dispatch dispatch)
     : impl_(std::make_unique<Impl>(limits, std::move(check), std::move(dispatch))) {}
 
-HttpEngine::~HttpEngine() { stop(); }
+HttpEngine::~HttpEngine() {
+  stop();
+}
 
 int HttpEngine::bind(const std::string& host, int port) {
   beast::error_code ec;
@@ -553,7 +578,8 @@ void HttpEngine::run() {
   if (impl_->stopping) return;
   net::post(impl_->acceptor.get_executor(), [this] { impl_->accept(); });
   std::vector<std::thread> threads;
-  for (int k = 1; k < impl_->limits.threads; ++k) threads.emplace_back([this] { impl_->ioc.run(); });
+  for (int k = 1; k < impl_->limits.threads; ++k)
+    threads.emplace_back([this] { impl_->ioc.run(); });
   impl_->ioc.run();
   for (std::thread& t : threads) t.join();
 }
@@ -577,7 +603,11 @@ void HttpEngine::stop() {
   for (const auto& s : open) net::post(s->executor(), [s] { s->stop_if_waiting(); });
 }
 
-std::size_t HttpEngine::open_connections() const { return impl_->open(); }
-unsigned long long HttpEngine::refused_connections() const { return impl_->refused; }
+std::size_t HttpEngine::open_connections() const {
+  return impl_->open();
+}
+unsigned long long HttpEngine::refused_connections() const {
+  return impl_->refused;
+}
 
 }  // namespace shower::server

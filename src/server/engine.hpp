@@ -25,16 +25,18 @@
 namespace shower::server {
 
 struct EngineLimits {
-  std::chrono::milliseconds head_timeout{10000};  // the whole head, from the connection or its first byte
-  std::chrono::milliseconds idle_timeout{5000};   // a kept-alive connection waiting for its next request
-  std::chrono::milliseconds write_timeout{30000}; // each piece of an answer written
-  std::size_t max_head = 16384;                   // request line and header fields [bytes]
-  std::size_t max_fields = 100;                   // header fields of one request
-  std::size_t max_body = std::size_t{32} << 20;   // request body [bytes]
-  std::size_t max_connections = 1000;             // open at once
-  double time_limit = 300.0;                      // a request's whole time [s]
-  int threads = 2;                                // threads serving the connections
-  HeaderList common_headers;                      // written on every answer
+  std::chrono::milliseconds head_timeout{
+      10000};  // the whole head, from the connection or its first byte
+  std::chrono::milliseconds idle_timeout{
+      5000};  // a kept-alive connection waiting for its next request
+  std::chrono::milliseconds write_timeout{30000};  // each piece of an answer written
+  std::size_t max_head = 16384;                    // request line and header fields [bytes]
+  std::size_t max_fields = 100;                    // header fields of one request
+  std::size_t max_body = std::size_t{32} << 20;    // request body [bytes]
+  std::size_t max_connections = 1000;              // open at once
+  double time_limit = 300.0;                       // a request's whole time [s]
+  int threads = 2;                                 // threads serving the connections
+  HeaderList common_headers;                       // written on every answer
 };
 
 // One request read by the engine, and the way back to its client. respond()

@@ -9,7 +9,8 @@ namespace {
 
 bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
          });
 }
 
@@ -37,7 +38,8 @@ std::string parameter(std::string_view field, std::string_view name) {
     const std::size_t eq = item.find('=');
     if (eq != std::string_view::npos && same_name(trim(item.substr(0, eq)), name)) {
       std::string_view value = trim(item.substr(eq + 1));
-      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
       return std::string(value);
     }
     at = end == std::string_view::npos ? end : at + 1 + end;
@@ -55,12 +57,14 @@ std::string HttpRequest::header(std::string_view name) const {
 }
 
 bool HttpRequest::has_header(std::string_view name) const {
-  return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return same_name(h.first, name); });
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const auto& h) { return same_name(h.first, name); });
 }
 
 bool HttpRequest::is_multipart() const {
   const std::string type = header("Content-Type");
-  return type.size() >= 19 && same_name(std::string_view(type).substr(0, 19), "multipart/form-data");
+  return type.size() >= 19 &&
+         same_name(std::string_view(type).substr(0, 19), "multipart/form-data");
 }
 
 std::string percent_decode(std::string_view text, bool plus_is_space) {
@@ -68,7 +72,8 @@ std::string percent_decode(std::string_view text, bool plus_is_space) {
   out.reserve(text.size());
   for (std::size_t k = 0; k < text.size(); ++k) {
     const char c = text[k];
-    if (c == '%' && k + 2 < text.size() && hex_digit(text[k + 1]) >= 0 && hex_digit(text[k + 2]) >= 0) {
+    if (c == '%' && k + 2 < text.size() && hex_digit(text[k + 1]) >= 0 &&
+        hex_digit(text[k + 2]) >= 0) {
       out += static_cast<char>(hex_digit(text[k + 1]) * 16 + hex_digit(text[k + 2]));
       k += 2;
     } else if (c == '+' && plus_is_space) {
@@ -87,8 +92,9 @@ HeaderList parse_query(std::string_view query) {
     const std::string_view item = query.substr(0, amp);
     if (!item.empty()) {
       const std::size_t eq = item.find('=');
-      out.emplace_back(percent_decode(item.substr(0, eq), true),
-                       eq == std::string_view::npos ? "" : percent_decode(item.substr(eq + 1), true));
+      out.emplace_back(
+          percent_decode(item.substr(0, eq), true),
+          eq == std::string_view::npos ? "" : percent_decode(item.substr(eq + 1), true));
     }
     if (amp == std::string_view::npos) break;
     query.remove_prefix(amp + 1);
@@ -118,7 +124,8 @@ bool parse_multipart(std::string_view content_type, std::string_view body, Body&
       const std::string_view line = head.substr(0, eol);
       const std::size_t colon = line.find(':');
       if (colon == std::string_view::npos) return false;
-      const std::string_view name = trim(line.substr(0, colon)), value = trim(line.substr(colon + 1));
+      const std::string_view name = trim(line.substr(0, colon)),
+                             value = trim(line.substr(colon + 1));
       if (same_name(name, "Content-Disposition")) {
         part.name = parameter(value, "name");
         part.filename = parameter(value, "filename");

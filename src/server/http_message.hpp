@@ -45,7 +45,9 @@ struct HttpResponse {
   std::function<void(const std::function<bool(std::string_view)>& write)> stream;
   bool close = false;  // the connection is not to be used again
 
-  void set_header(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
+  void set_header(std::string name, std::string value) {
+    headers.emplace_back(std::move(name), std::move(value));
+  }
 };
 
 // Decodes %XX escapes (and '+' as a blank where plus_is_space).

@@ -1,8 +1,7 @@
 #include "server/routes.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "server/page.hpp"
@@ -15,7 +14,9 @@ namespace {
 using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-int cores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+int cores() {
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 HttpResponse json_response(int status, const json& body) {
   HttpResponse res;
@@ -91,7 +92,8 @@ HttpResponse busy_response(Admission::Outcome outcome) {
 }
 
 HttpResponse handle_version(const HttpRequest&, Service&) {
-  return json_response(200, json{{"name", "shower"}, {"version", SHOWER_VERSION}, {"page", Server::has_page()}});
+  return json_response(
+      200, json{{"name", "shower"}, {"version", SHOWER_VERSION}, {"page", Server::has_page()}});
 }
 
 HttpResponse handle_ranges(const HttpRequest&, Service&) {
@@ -156,12 +158,13 @@ HttpResponse handle_scan(const HttpRequest& req, Service& service) {
 
 const Route* find_route(const HttpRequest& req, HttpResponse* refusal) {
   // HEAD is GET without the body.
-  const std::string_view method = req.method == "HEAD" ? std::string_view("GET") : std::string_view(req.method);
+  const std::string_view method =
+      req.method == "HEAD" ? std::string_view("GET") : std::string_view(req.method);
   for (const Route& route : routes) {
     if (route.path != req.path) continue;
     if (route.method == method) return &route;
-    *refusal = error_response(405, req.method + " is not answered at " + req.path + ": use " +
-                                       std::string(route.method));
+    *refusal = error_response(
+        405, req.method + " is not answered at " + req.path + ": use " + std::string(route.method));
     refusal->set_header("Allow", std::string(route.method));
     return nullptr;
   }

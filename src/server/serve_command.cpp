@@ -30,6 +30,19 @@ double time_limit_option(const std::string& given) {
   return *s;
 }
 
+// A time of an option: a decimal number of seconds (no nan, no infinity)
+// from lo to hi, both as the refusal writes them.
+double seconds_option(const std::string& option, const std::string& given, double lo, double hi,
+                      const char* lo_text, const char* hi_text) {
+  const std::optional<double> s = text::decimal(given);
+  if (!s) throw UsageError(option + " " + text::quoted(given) + ": not a number of seconds");
+  if (!(*s >= lo && *s <= hi)) {
+    throw UsageError(option + " " + std::string(text::trim(given)) + ": give from " + lo_text + " to " + hi_text +
+                     " seconds");
+  }
+  return *s;
+}
+
 // --max-body: a whole number of bytes, at least 1, with an optional unit
 // k, M or G (1024, 1024^2, 1024^3; the letters in either case, optionally
 // followed by B or iB).
@@ -107,14 +120,15 @@ void addServeCommand(CLI::App& app, std::function<int()>& run) {
                   "the longest a request may take, waiting and reading included [s] (default 300); a "
                   "scan still going then ends early and says so; at most a week, 604800")
       ->type_name("SECONDS");
-  sub->add_option("--head-timeout", options->head_timeout,
+  auto head_timeout = std::make_shared<std::string>();
+  auto idle_timeout = std::make_shared<std::string>();
+  sub->add_option("--head-timeout", *head_timeout,
                   "the whole head of a request (its line and header fields) must arrive within this [s] "
-                  "(default 10)")
-      ->check(CLI::Range(0.001, 3600.0))
+                  "(default 10; from 0.001 to 3600); a body may not pause longer either")
       ->type_name("SECONDS");
-  sub->add_option("--idle-timeout", options->idle_timeout,
-                  "a kept-alive connection waiting this long for its next request is closed [s] (default 5)")
-      ->check(CLI::Range(0.001, 3600.0))
+  sub->add_option("--idle-timeout", *idle_timeout,
+                  "a kept-alive connection waiting this long for its next request is closed [s] (default 5; "
+                  "from 0.001 to 3600)")
       ->type_name("SECONDS");
   sub->add_option("--max-head", options->max_head,
                   "largest request head, its line and header fields, e.g. 16k (default 16k, at most 1M); "
@@ -146,8 +160,8 @@ void addServeCommand(CLI::App& app, std::function<int()>& run) {
       "Exit status 0 after Ctrl-C (SIGINT) or SIGTERM, 1 when the address cannot be listened on.");
   // The values are checked when the command runs, each refusal a usage
   // error (status 2) that names its option.
-  sub->callback([&run, options, max_body, time_limit] {
-    run = [options, max_body, time_limit] {
+  sub->callback([&run, options, max_body, time_limit, head_timeout, idle_timeout] {
+    run = [options, max_body, time_limit, head_timeout, idle_timeout] {
       if (options->host.empty()) {
         throw UsageError("--host \"\": give the address to listen on (127.0.0.1: this machine only)");
       }
@@ -159,6 +173,12 @@ void addServeCommand(CLI::App& app, std::function<int()>& run) {
       }
       if (!max_body->empty()) options->max_body = max_body_option(*max_body);
       if (!time_limit->empty()) options->time_limit = time_limit_option(*time_limit);
+      if (!head_timeout->empty()) {
+        options->head_timeout = seconds_option("--head-timeout", *head_timeout, 0.001, 3600, "0.001", "3600");
+      }
+      if (!idle_timeout->empty()) {
+        options->idle_timeout = seconds_option("--idle-timeout", *idle_timeout, 0.001, 3600, "0.001", "3600");
+      }
       return server::serve(*options);
     };
   });

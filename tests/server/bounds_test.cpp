@@ -3,9 +3,8 @@
 // of endless small fields is refused without being kept in memory, an idle
 // kept-alive connection is closed after its idle time, and the requests
 // whose body's length is in doubt are answered at once.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -50,7 +49,8 @@ class RawConnection {
 
   bool connected() const { return fd_ >= 0; }
   bool send_all(const std::string& bytes) {
-    return fd_ >= 0 && send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    return fd_ >= 0 && send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+                           static_cast<ssize_t>(bytes.size());
   }
   void half_close() { shutdown(fd_, SHUT_WR); }
 
@@ -94,7 +94,8 @@ class RawConnection {
     if (answer.rfind("HTTP/1.1 1", 0) == 0) return true;  // an interim answer: its head alone
     std::smatch m;
     const std::string headers = answer.substr(0, head);
-    if (!std::regex_search(headers, m, std::regex("Content-Length: (\\d+)", std::regex::icase))) return false;
+    if (!std::regex_search(headers, m, std::regex("Content-Length: (\\d+)", std::regex::icase)))
+      return false;
     return answer.size() >= head + 4 + std::stoul(m[1]);
   }
 
@@ -111,12 +112,15 @@ int status_of(const std::string& answer) {
 std::string header_of(const std::string& answer, const std::string& name) {
   std::smatch m;
   const std::string head = answer.substr(0, answer.find("\r\n\r\n"));
-  if (std::regex_search(head, m, std::regex("\r\n" + name + ": ([^\r]*)", std::regex::icase))) return m[1];
+  if (std::regex_search(head, m, std::regex("\r\n" + name + ": ([^\r]*)", std::regex::icase)))
+    return m[1];
   return "";
 }
 
 // The server's own name as a client gives it.
-std::string host_line(int port) { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
+std::string host_line(int port) {
+  return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+}
 
 // The body of an answer; "" when no head came.
 std::string body_of(const std::string& answer) {
@@ -132,7 +136,9 @@ long resident_bytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
-double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double seconds_since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 // Many connections sending their heads a byte at a time (a byte every
 // 200 ms, so that no wait for one byte is long) hold the server neither from
@@ -149,7 +155,8 @@ TEST(ServerBounds, SlowConnectionsDoNotStarveOthersAndEndAtTheHeadDeadline) {
     slow.push_back(std::make_unique<RawConnection>(s.port()));
     ASSERT_TRUE(slow.back()->connected()) << k;
   }
-  const std::string head = "GET /api/version HTTP/1.1\r\n" + host_line(s.port()) + "X-Slow: " + std::string(100, 'a');
+  const std::string head =
+      "GET /api/version HTTP/1.1\r\n" + host_line(s.port()) + "X-Slow: " + std::string(100, 'a');
   std::atomic<bool> done{false};
   const auto begin = Clock::now();
   std::thread drip([&] {
@@ -171,8 +178,11 @@ TEST(ServerBounds, SlowConnectionsDoNotStarveOthersAndEndAtTheHeadDeadline) {
   // Each slow connection is ended at the deadline of its head (1.5 s from
   // its opening), although a byte came every 200 ms.
   int ended = 0;
-  for (auto& c : slow) ended += c->closed_within(milliseconds(3000) - std::chrono::duration_cast<milliseconds>(
-                                                                             Clock::now() - begin)) ? 1 : 0;
+  for (auto& c : slow)
+    ended += c->closed_within(milliseconds(3000) -
+                              std::chrono::duration_cast<milliseconds>(Clock::now() - begin))
+                 ? 1
+                 : 0;
   done = true;
   drip.join();
   EXPECT_EQ(ended, slow_count);
@@ -239,7 +249,8 @@ TEST(ServerBounds, AnEndlessHeadIsRefusedWithoutBeingKeptInMemory) {
   while (fields.size() < 64 * 1024) fields += "X-A: b\r\n";
   std::thread sender([&] {
     c.send_all("GET /api/version HTTP/1.1\r\n" + host_line(s.port()));
-    for (std::size_t sent = 0; sent < (std::size_t{50} << 20) && c.send_all(fields); sent += fields.size()) {
+    for (std::size_t sent = 0; sent < (std::size_t{50} << 20) && c.send_all(fields);
+         sent += fields.size()) {
     }
   });
   const std::string answer = c.receive(milliseconds(10000));
@@ -249,7 +260,8 @@ TEST(ServerBounds, AnEndlessHeadIsRefusedWithoutBeingKeptInMemory) {
   const int status = status_of(answer);
   EXPECT_TRUE(status == 431 || status == 400) << answer.substr(0, 300);
   EXPECT_TRUE(parsed(body_of(answer)).contains("error")) << answer.substr(0, 300);
-  EXPECT_LT(peak - before, 16L << 20) << "resident memory grew by " << (peak - before) / (1 << 20) << " MiB";
+  EXPECT_LT(peak - before, 16L << 20)
+      << "resident memory grew by " << (peak - before) / (1 << 20) << " MiB";
   auto client = s.client();
   auto res = client->Get("/api/version");
   ASSERT_TRUE(res);
@@ -299,9 +311,10 @@ TEST(ServerBounds, AClientThatWaitsToSendItsBodyIsToldToGoOn) {
   RunningServer s;
   RawConnection c(s.port());
   const std::string body = perseids().body();
-  ASSERT_TRUE(c.send_all("POST /api/predict HTTP/1.1\r\n" + host_line(s.port()) +
-                         "Content-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: " +
-                         std::to_string(body.size()) + "\r\n\r\n"));
+  ASSERT_TRUE(
+      c.send_all("POST /api/predict HTTP/1.1\r\n" + host_line(s.port()) +
+                 "Content-Type: application/json\r\nExpect: 100-continue\r\nContent-Length: " +
+                 std::to_string(body.size()) + "\r\n\r\n"));
   const std::string go_on = c.receive(milliseconds(2000));
   EXPECT_EQ(go_on, "HTTP/1.1 100 Continue\r\n\r\n");
   ASSERT_TRUE(c.send_all(body));
@@ -319,8 +332,9 @@ TEST(ServerBounds, StoppingDoesNotWaitForAClientThatReadsNothing) {
   RunningServer s(o);
   RawConnection c(s.port());
   const std::string comets = support::slurp(std::string(SHOWER_DATA_DIR) + "/ELEMENTS.COMET");
-  ASSERT_TRUE(c.send_all("POST /api/scan?year=2000&to=2025&all_methods=1 HTTP/1.1\r\n" + host_line(s.port()) +
-                         "Content-Length: " + std::to_string(comets.size()) + "\r\n\r\n" + comets));
+  ASSERT_TRUE(c.send_all("POST /api/scan?year=2000&to=2025&all_methods=1 HTTP/1.1\r\n" +
+                         host_line(s.port()) + "Content-Length: " + std::to_string(comets.size()) +
+                         "\r\n\r\n" + comets));
   // Long enough for the records to fill the connection's buffers.
   std::this_thread::sleep_for(milliseconds(1500));
   const auto stopping = Clock::now();
@@ -335,7 +349,8 @@ TEST(ServerBounds, RequestsOfADoubtfulLengthOrMethodAreAnsweredAtOnce) {
   ServeOptions o = loopback();
   o.max_body = 4096;
   RunningServer s(o);
-  const std::string predict = "POST /api/predict HTTP/1.1\r\n" + host_line(s.port()) + "Content-Type: application/json\r\n";
+  const std::string predict =
+      "POST /api/predict HTTP/1.1\r\n" + host_line(s.port()) + "Content-Type: application/json\r\n";
   std::string many_fields = "GET /api/version HTTP/1.1\r\n" + host_line(s.port());
   for (int k = 0; k < 150; ++k) many_fields += "X-" + std::to_string(k) + ": 1\r\n";
   const struct {
@@ -346,17 +361,27 @@ TEST(ServerBounds, RequestsOfADoubtfulLengthOrMethodAreAnsweredAtOnce) {
     std::string allow;
   } cases[] = {
       {"a negative length", predict + "Content-Length: -1\r\n\r\n", false, 413, ""},
-      {"a length beyond any count", predict + "Content-Length: 99999999999999999999999\r\n\r\n", false, 413, ""},
-      {"a length over the limit", predict + "Content-Length: 1000000000000\r\n\r\n", false, 413, ""},
-      {"two different lengths", predict + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}", false, 400, ""},
-      {"a length and then chunks", predict + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n{}", false, 400, ""},
-      {"chunks and then a length", predict + "Transfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n{}", false, 400, ""},
-      {"a short body and a half-close", predict + "Content-Length: 100\r\n\r\n{\"q\":", true, 400, ""},
-      {"a length that is no number", predict + "Content-Length: nonsense\r\n\r\n{}", false, 400, ""},
+      {"a length beyond any count", predict + "Content-Length: 99999999999999999999999\r\n\r\n",
+       false, 413, ""},
+      {"a length over the limit", predict + "Content-Length: 1000000000000\r\n\r\n", false, 413,
+       ""},
+      {"two different lengths", predict + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n{}", false,
+       400, ""},
+      {"a length and then chunks",
+       predict + "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n{}", false, 400, ""},
+      {"chunks and then a length",
+       predict + "Transfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n{}", false, 400, ""},
+      {"a short body and a half-close", predict + "Content-Length: 100\r\n\r\n{\"q\":", true, 400,
+       ""},
+      {"a length that is no number", predict + "Content-Length: nonsense\r\n\r\n{}", false, 400,
+       ""},
       {"more header fields than allowed", many_fields + "\r\n", false, 431, ""},
-      {"TRACE of the page", "TRACE / HTTP/1.1\r\n" + host_line(s.port()) + "\r\n", false, 405, "GET, HEAD"},
-      {"TRACE of the API", "TRACE /api/predict HTTP/1.1\r\n" + host_line(s.port()) + "\r\n", false, 405, "POST"},
-      {"a method of no one", "BREW /api/scan HTTP/1.1\r\n" + host_line(s.port()) + "\r\n", false, 405, "POST"},
+      {"TRACE of the page", "TRACE / HTTP/1.1\r\n" + host_line(s.port()) + "\r\n", false, 405,
+       "GET, HEAD"},
+      {"TRACE of the API", "TRACE /api/predict HTTP/1.1\r\n" + host_line(s.port()) + "\r\n", false,
+       405, "POST"},
+      {"a method of no one", "BREW /api/scan HTTP/1.1\r\n" + host_line(s.port()) + "\r\n", false,
+       405, "POST"},
   };
   for (const auto& c : cases) {
     RawConnection connection(s.port());
@@ -367,7 +392,8 @@ TEST(ServerBounds, RequestsOfADoubtfulLengthOrMethodAreAnsweredAtOnce) {
     EXPECT_LT(seconds_since(asked), 1.0) << c.what;
     EXPECT_EQ(status_of(answer), c.status) << c.what << ": " << answer.substr(0, 300);
     EXPECT_EQ(header_of(answer, "Allow"), c.allow) << c.what;
-    EXPECT_TRUE(parsed(body_of(answer)).contains("error")) << c.what << ": " << answer.substr(0, 300);
+    EXPECT_TRUE(parsed(body_of(answer)).contains("error"))
+        << c.what << ": " << answer.substr(0, 300);
   }
 }
 

@@ -248,6 +248,13 @@ TEST(ServeProgram, RefusesValuesOfOptionsThatCannotStand) {
       {{"--allow-host", ""}, "--allow-host"},      {{"--allow-host", "a b"}, "--allow-host"},
       {{"--allow-host", "::1"}, "--allow-host"},   {{"--allow-host", "name:0"}, "--allow-host"},
       {{"--allow-host", "http://name"}, "--allow-host"},
+      {{"--head-timeout", "nan"}, "--head-timeout"}, {{"--head-timeout", "inf"}, "--head-timeout"},
+      {{"--head-timeout", "0"}, "--head-timeout"},   {{"--head-timeout", "3601"}, "--head-timeout"},
+      {{"--idle-timeout", "nan"}, "--idle-timeout"}, {{"--idle-timeout", "-1"}, "--idle-timeout"},
+      {{"--max-head", "-1"}, "--max-head"},          {{"--max-head", "100"}, "--max-head"},
+      {{"--max-head", "2M"}, "--max-head"},          {{"--max-fields", "0"}, "--max-fields"},
+      {{"--max-fields", "-3"}, "--max-fields"},      {{"--max-connections", "0"}, "--max-connections"},
+      {{"--max-connections", "many"}, "--max-connections"},
   };
   for (const Row& r : rows) {
     std::vector<std::string> args = {"--port", "0"};
@@ -261,7 +268,8 @@ TEST(ServeProgram, RefusesValuesOfOptionsThatCannotStand) {
   // The forms of a size and of a time that are taken.
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"--max-body", "4kib"}, {"--max-body", "1M"}, {"--max-body", "512"}, {"--time-limit", "0.5"},
-           {"--allow-host", "shower.example.org"}, {"--allow-host", "[::1]:8080"}}) {
+           {"--allow-host", "shower.example.org"}, {"--allow-host", "[::1]:8080"}, {"--head-timeout", "0.5"},
+           {"--idle-timeout", "1"}, {"--max-head", "32k"}, {"--max-fields", "50"}, {"--max-connections", "10"}}) {
     std::vector<std::string> all = {"--port", "0"};
     all.insert(all.end(), args.begin(), args.end());
     ServeProcess p(all);
