@@ -578,8 +578,14 @@ void HttpEngine::run() {
   if (impl_->stopping) return;
   net::post(impl_->acceptor.get_executor(), [this] { impl_->accept(); });
   std::vector<std::thread> threads;
-  for (int k = 1; k < impl_->limits.threads; ++k)
-    threads.emplace_back([this] { impl_->ioc.run(); });
+  try {
+    for (int k = 1; k < impl_->limits.threads; ++k) threads.emplace_back([this] { impl_->ioc.run(); });
+  } catch (...) {
+    // A thread that cannot start: the ones started end with the I/O.
+    impl_->ioc.stop();
+    for (std::thread& t : threads) t.join();
+    throw;
+  }
   impl_->ioc.run();
   for (std::thread& t : threads) t.join();
 }

@@ -1,7 +1,9 @@
 #include "server/server.hpp"
 
 #include <boost/asio/post.hpp>
-#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <string_view>
 #include <sys/resource.h>
 #include <thread>
+#include <vector>
 
 #include "server/admission.hpp"
 #include "server/api.hpp"
@@ -63,11 +66,50 @@ EngineLimits limits_of(const ServeOptions& o) {
 // The threads of one kind of computation: one for each place running and
 // waiting, so that every request admitted to the pool finds its thread at
 // once and waits, if it must, in the order of the admission's queue.
+//
+// The threads are started here rather than by asio's thread_pool, whose
+// constructor (Boost 1.74) waits forever for the threads it has started when
+// one cannot start (too little address space for its stack): a thread that
+// cannot start stops the ones started and is reported to the caller.
+class Threads {
+ public:
+  explicit Threads(int count) : work_(io_.get_executor()) {
+    try {
+      for (int k = 0; k < count; ++k) threads_.emplace_back([this] { io_.run(); });
+    } catch (...) {
+      work_.reset();
+      io_.stop();
+      for (std::thread& t : threads_) t.join();
+      throw;
+    }
+  }
+  ~Threads() { join(); }
+  Threads(const Threads&) = delete;
+  Threads& operator=(const Threads&) = delete;
+
+  template <typename Handler>
+  void post(Handler&& handler) {
+    boost::asio::post(io_, std::forward<Handler>(handler));
+  }
+  // Waits for the handlers posted to finish; the threads then end.
+  void join() {
+    work_.reset();
+    for (std::thread& t : threads_) {
+      if (t.joinable()) t.join();
+    }
+  }
+
+ private:
+  boost::asio::io_context io_;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
+  std::vector<std::thread> threads_;
+};
+
 struct Pool {
-  Pool(int running, int waiting) : places(running + waiting), pool(static_cast<std::size_t>(running + waiting)) {}
+  Pool(int running, int waiting) : places(running + waiting), pool(running + waiting) {}
   const int places;
   std::atomic<int> taken{0};
-  boost::asio::thread_pool pool;
+  Threads pool;
 };
 
 }  // namespace
@@ -140,7 +182,7 @@ void Server::Impl::dispatch(std::shared_ptr<Exchange> ex) {
     ++service.refused;
     return ex->respond(busy_response(Admission::Outcome::QueueFull));
   }
-  boost::asio::post(lane.pool, [this, ex, route, &lane] {
+  lane.pool.post([this, ex, route, &lane] {
     answer(*ex, *route, service);
     --lane.taken;
   });
@@ -223,7 +265,18 @@ int serve(const ServeOptions& options) {
     setrlimit(RLIMIT_NOFILE, &files);
   }
 
-  Server server(options);
+  // The threads of the computations are started with the server, the I/O
+  // threads by run(): either may be refused (too little memory or address
+  // space for their stacks), which ends the program with a message.
+  std::unique_ptr<Server> started;
+  try {
+    started = std::make_unique<Server>(options);
+  } catch (const std::exception& e) {
+    std::cerr << "shower serve: cannot start its threads: " << e.what()
+              << " (fewer --workers, --scans and --queue need fewer)\n";
+    return 1;
+  }
+  Server& server = *started;
   int port = 0;
   try {
     port = server.bind();
@@ -252,7 +305,12 @@ int serve(const ServeOptions& options) {
     }
     server.stop();
   });
-  const bool ok = server.run();
+  bool ok = false;
+  try {
+    ok = server.run();
+  } catch (const std::exception& e) {
+    std::cerr << "shower serve: cannot start its threads: " << e.what() << "\n";
+  }
   if (!ended_by_signal) {
     // run() ended by itself: wake the waiting thread.
     pthread_kill(waiter.native_handle(), SIGTERM);

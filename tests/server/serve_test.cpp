@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,11 +28,16 @@ namespace {
 // until it names the address.
 class ServeProcess {
  public:
-  explicit ServeProcess(std::vector<std::string> args = {}) {
+  // address_space: a limit of the program's address space [bytes], 0: none.
+  explicit ServeProcess(std::vector<std::string> args = {}, rlim_t address_space = 0) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      if (address_space > 0) {
+        const rlimit limit{address_space, address_space};
+        setrlimit(RLIMIT_AS, &limit);
+      }
       dup2(pipe_fds[1], STDERR_FILENO);
       close(pipe_fds[0]);
       close(pipe_fds[1]);
@@ -216,6 +222,20 @@ TEST(ServeProgram, RefusesAPortInUse) {
   EXPECT_EQ(second.wait_exit(), 1);
   EXPECT_NE(second.stderr_text().find("cannot listen"), std::string::npos) << second.stderr_text();
   EXPECT_EQ(first.end_with(SIGINT, std::chrono::seconds(10)), 0);
+}
+
+// Threads that cannot be had (each holds a stack of 8 MiB of address space):
+// the program ends with a message and status 1 (regression: "terminate
+// called" and SIGABRT, as the pool's threads failed to start).
+TEST(ServeProgram, ThreadsThatCannotStartEndItWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit a limited address space";
+#else
+  ServeProcess p({"--port", "0", "--workers", "512", "--queue", "1024"}, rlim_t{400} << 20);
+  EXPECT_EQ(p.wait_exit(), 1) << p.stderr_text();
+  EXPECT_NE(p.stderr_text().find("shower serve: cannot start its threads: "), std::string::npos) << p.stderr_text();
+  EXPECT_EQ(p.stderr_text().find("terminate called"), std::string::npos) << p.stderr_text();
+#endif
 }
 
 TEST(ServeProgram, ListensOnTheLoopbackAddressByDefault) {
