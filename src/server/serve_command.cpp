@@ -157,7 +157,8 @@ void addServeCommand(CLI::App& app, std::function<int()>& run) {
       "application/json) answers predict's JSON; "
       "POST /api/scan?year=Y[&to=Y2] (the catalogue file as the body) answers the records of scan as "
       "JSON Lines, or CSV with Accept: text/csv, then its summary; GET /api/version; GET /api/ranges. "
-      "Exit status 0 after Ctrl-C (SIGINT) or SIGTERM, 1 when the address cannot be listened on.");
+      "Exit status 0 after Ctrl-C (SIGINT) or SIGTERM, 1 when the address cannot be listened on or the "
+      "threads cannot start.");
   // The values are checked when the command runs, each refusal a usage
   // error (status 2) that names its option.
   sub->callback([&run, options, max_body, time_limit, head_timeout, idle_timeout] {
