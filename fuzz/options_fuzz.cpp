@@ -97,7 +97,13 @@ void checkDate(const std::string& text, const CalendarDate& d) {
     if (std::strtod(rest.c_str(), nullptr) != d.day) fault("the day is not the nearest double of its text", text);
     return;
   }
-  const std::string day = rest.substr(0, tee), time = rest.substr(tee + 1);
+  const std::string day = rest.substr(0, tee);
+  std::string time = rest.substr(tee + 1);
+  // A final TT, with blanks before it or none, names the time scale.
+  if (time.size() >= 2 && time.compare(time.size() - 2, 2, "TT") == 0) {
+    time.erase(time.size() - 2);
+    while (!time.empty() && (time.back() == ' ' || time.back() == '\t')) time.pop_back();
+  }
   if (!digits(day) || time.size() < 5 || time[2] != ':' || !digits(time.substr(0, 2)) ||
       !digits(time.substr(3, 2))) {
     fault("a date and time accepted outside hh:mm", text);

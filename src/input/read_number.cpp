@@ -1,5 +1,6 @@
 // The numbers of the inputs: a decimal number, and a year of investigation.
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "text/text.hpp"
@@ -33,13 +34,17 @@ Result<int> read_year(Input input, std::string_view text) {
   try {
     year = text::integer(text, "value");
   } catch (const text::Unreadable&) {
-    // A whole number too large for an int is one all the same: out of range.
+    // A whole number too large for an int is one all the same: out of range
+    // (one too large even for a double is refused as no number below).
     const std::string_view t = text::trim(text);
     const size_t start = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
     if (t.size() > start && t.find_first_not_of("0123456789", start) == std::string_view::npos) {
-      const double v = text::number(t, "value");
-      return Refusal{input, Problem::OutOfRange, std::string(text), InputError(Field::Year, v).what(),
-                     Field::Year, v, std::nullopt};
+      if (const std::optional<double> v = text::decimal(t)) {
+        if (std::isfinite(*v)) {
+          return Refusal{input, Problem::OutOfRange, std::string(text), InputError(Field::Year, *v).what(),
+                         Field::Year, *v, std::nullopt};
+        }
+      }
     }
     return Refusal{input,
                    Problem::NotAWholeNumber,

@@ -145,6 +145,9 @@ TEST(InputReaders, YearsAndTheirRefusals) {
                                     "whole number from -9999 to 9999", 0, 0},
       {"2026", "-99999999999", "--to: year of investigation -99999999999 is out of range: accepted is a whole "
                                "number from -9999 to 9999", 0, 0},
+      // Too large even for a double (found by the fuzzer: the reader threw).
+      {"1" + std::string(400, '0'), std::nullopt, "--year \"1" + std::string(39, '0') + "...\": not a whole number "
+                                                  "(year of investigation, a whole number from -9999 to 9999)", 0, 0},
       {"1e3", std::nullopt, "--year \"1e3\": not a whole number (year of investigation, a whole number from -9999 "
                             "to 9999)", 0, 0},
       {"2026", "", "--to \"\": not a whole number (year of investigation, a whole number from -9999 to 9999)", 0, 0},
