@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +17,13 @@ namespace shower::cli {
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// The value of an option given on the command line (an empty text too, so
+// that it can be refused), or none when the option was not given.
+inline std::optional<std::string> given(const CLI::Option* option, const std::string& value) {
+  if (option == nullptr || option->count() == 0) return std::nullopt;
+  return value;
+}
 
 // shower predict: one orbit, a year or a range of years.
 void addPredictCommand(CLI::App& app, std::function<int()>& run);

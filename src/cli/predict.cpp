@@ -31,11 +31,6 @@ struct PredictArgs {
   CLI::Option* nameOption = nullptr;
 };
 
-std::optional<std::string> given(const CLI::Option* option, const std::string& text) {
-  if (option->count() == 0) return std::nullopt;
-  return text;
-}
-
 int runPredict(PredictArgs a) {
   // Everything is checked before anything is written. The options of the
   // CSV records are refused with the other formats, which would ignore them.

@@ -50,12 +50,6 @@ struct ScanArgs {
   CLI::Option *maxDOption = nullptr, *maxDistOption = nullptr;
 };
 
-// The value of an option given on the command line, or none.
-std::optional<std::string> given(const CLI::Option* option, const std::string& value) {
-  if (option == nullptr || option->count() == 0) return std::nullopt;
-  return value;
-}
-
 // A limit of the filters, D or a distance [AU]: a number of at least 0.
 double limitOption(input::Input input, const std::string& text) {
   const input::Result<double> x = input::read_limit(input, text);
