@@ -1,6 +1,7 @@
 // The parent body's orbit and the ranges of values the program accepts.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +18,11 @@ struct ParentOrbit {
   double ascending_node = 0.0;           // Omega, longitude of the ascending node [degrees]
   double inclination = 0.0;              // i [degrees]
   double perihelion_time = 0.0;          // time of perihelion passage [Julian centuries from J2000.0]
+  // The epoch of osculation, where the source gives one [Julian date, TT]:
+  // the elements are those of the body at that moment. The methods take
+  // them unchanged to the year of investigation, so that the epoch only
+  // tells how far in time the prediction reaches from the elements.
+  std::optional<double> epoch_jd;
 
   // The orbit with its perihelion passage given as a calendar date. Every
   // element and every part of the date is checked against its range

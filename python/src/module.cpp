@@ -126,7 +126,7 @@ ParentOrbit orbit_from_state(const py::tuple& s) {
   check_state(s, 6, "ParentOrbit");
   const ParentOrbit o{state_value<double>(s, 0, "ParentOrbit"), state_value<double>(s, 1, "ParentOrbit"),
                       state_value<double>(s, 2, "ParentOrbit"), state_value<double>(s, 3, "ParentOrbit"),
-                      state_value<double>(s, 4, "ParentOrbit"), state_value<double>(s, 5, "ParentOrbit")};
+                      state_value<double>(s, 4, "ParentOrbit"), state_value<double>(s, 5, "ParentOrbit"), std::nullopt};
   validate(o);
   return o;
 }

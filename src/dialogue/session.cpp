@@ -31,7 +31,7 @@ void SESSION(Console& con) {
       ASKYEAR(con, in);
     }
     const ParentOrbit orbit{in.EB[orb::Q],    in.EB[orb::E],    in.EB[orb::PERI],
-                            in.EB[orb::NODE], in.EB[orb::INCL], in.EB[orb::TPERI]};
+                            in.EB[orb::NODE], in.EB[orb::INCL], in.EB[orb::TPERI], std::nullopt};
     const RunPrediction run = predictRun(orbit, in.YINV, workspace);
     if (const ConsistencyStop* failure = run.result.first_stop()) {
       con.write({slash, "  " + failure->message});

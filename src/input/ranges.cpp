@@ -147,7 +147,7 @@ void validate_year(int year) {
 
 ParentOrbit ParentOrbit::with_perihelion_date(double q, double e, double peri, double node,
                                               double incl, const CalendarDate& perihelion) {
-  ParentOrbit o{q, e, peri, node, incl, 0.0};
+  ParentOrbit o{q, e, peri, node, incl, 0.0, std::nullopt};
   validate(o);
   if (!accepted(Field::PerihelionYear, perihelion.year)) {
     throw InputError(Field::PerihelionYear, perihelion.year);
@@ -166,11 +166,11 @@ ParentOrbit ParentOrbit::with_perihelion_date(double q, double e, double peri, d
 ParentOrbit ParentOrbit::with_perihelion_julian_date(double q, double e, double peri, double node,
                                                      double incl, double perihelion_jd) {
   if (!accepted(Field::PerihelionJulianDate, perihelion_jd)) {
-    ParentOrbit o{q, e, peri, node, incl, 0.0};
+    ParentOrbit o{q, e, peri, node, incl, 0.0, std::nullopt};
     validate(o);  // the elements are named first, as in the dialogue's order
     throw InputError(Field::PerihelionJulianDate, perihelion_jd);
   }
-  ParentOrbit o{q, e, peri, node, incl, (perihelion_jd - 2451545.0) / 36525.0};
+  ParentOrbit o{q, e, peri, node, incl, (perihelion_jd - 2451545.0) / 36525.0, std::nullopt};
   validate(o);
   return o;
 }

@@ -58,7 +58,7 @@ TEST(JplList, EveryCometAsItsColumnsRead) {
     SCOPED_TRACE(comet.name);
     EXPECT_EQ(e.name, trimmed(comet.name));
     expectSameOrbit(e.orbit, ParentOrbit{comet.EB[0], comet.EB[1], comet.EB[2], comet.EB[3],
-                                          comet.EB[4], comet.EB[5]});
+                                          comet.EB[4], comet.EB[5], std::nullopt});
   }
   EXPECT_EQ(k, c.entries.size());
   // Line numbers count the two header lines.
@@ -214,7 +214,7 @@ TEST(Csv, TheListsOwnTextsAndJulianDates) {
     const double jd = julian_date_from_centuries(o.perihelion_time);
     expectSameOrbit(s.entries[k].orbit,
                     ParentOrbit{o.perihelion_distance, o.eccentricity, o.argument_of_perihelion,
-                                o.ascending_node, o.inclination, centuries_from_julian_date(jd)});
+                                o.ascending_node, o.inclination, centuries_from_julian_date(jd), std::nullopt});
     if (HasFailure()) break;
   }
 }

@@ -243,7 +243,7 @@ TEST(Predict, RunKeepsTheRejectedDThatThePublicResultLeavesOut) {
       {"Perseid parent", perseidParent(), 2026, false},
       // A tiny orbit well inside the Earth's: method P fits an orbit through
       // the Earth's position, far from the parent's.
-      {"tiny orbit", ParentOrbit{0.000306403, 0.483678, 16.7156, 111.334, 53.0828, 0.0}, 6179, true},
+      {"tiny orbit", ParentOrbit{0.000306403, 0.483678, 16.7156, 111.334, 53.0828, 0.0, std::nullopt}, 6179, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -375,7 +375,7 @@ TEST(Predict, EightThreadsWithASharedYearEqualOneThreadWithout) {
   for (const comets::Comet& c : comets::read(SHOWER_DATA_DIR "/ELEMENTS.COMET")) {
     if (!comets::acceptable(c.EB)) continue;
     orbits.push_back(ParentOrbit{c.EB[orb::Q], c.EB[orb::E], c.EB[orb::PERI], c.EB[orb::NODE],
-                                 c.EB[orb::INCL], c.EB[orb::TPERI]});
+                                 c.EB[orb::INCL], c.EB[orb::TPERI], std::nullopt});
     names.push_back(c.name);
   }
   ASSERT_GT(orbits.size(), 3700u);
