@@ -50,7 +50,8 @@ std::vector<std::string> object_names(std::string_view name);
 // offered; count() counts them all.
 class ObjectFinder {
  public:
-  explicit ObjectFinder(std::string_view query, std::size_t keep = SIZE_MAX) : query_(query), keep_(keep) {}
+  explicit ObjectFinder(std::string_view query, std::size_t keep = SIZE_MAX)
+      : query_(query), keep_(keep) {}
   // The match of the entry's name; the entry is kept when it counts.
   NameMatch offer(const CatalogueEntry& entry, const std::string& file = "");
   const ObjectQuery& query() const { return query_; }
@@ -71,14 +72,16 @@ class ObjectFinder {
 
 // The indices of the entries that match: the exact matches if any, else
 // those whose name holds the query.
-std::vector<std::size_t> find_objects(const std::vector<CatalogueEntry>& entries, std::string_view query);
+std::vector<std::size_t> find_objects(const std::vector<CatalogueEntry>& entries,
+                                      std::string_view query);
 
 // The most candidates a message lists when a query is ambiguous.
 constexpr std::size_t max_candidates_listed = 20;
 
 // The message of a query that found no object or more than one (the
 // command line's and the server's words): "no object matches "x"" or
-// "N objects match "x": A (file:line), B (file:line), ... and M more".
+// "N objects match "x":" and a line for each of the first 20 candidates,
+// "  NAME (file:line)", then "  and M more".
 std::string object_search_message(const ObjectFinder& finder);
 
 }  // namespace shower

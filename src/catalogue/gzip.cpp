@@ -95,7 +95,9 @@ GzipBuffer::int_type GzipBuffer::underflow() {
       memberOpen_ = true;
     }
     if (zs.avail_in == 0 && !refill()) {
-      fail("gzip data cut short: the file ends inside its compressed stream (a download not completed?)");
+      fail(
+          "gzip data cut short: the file ends inside its compressed stream (a download not "
+          "completed?)");
     }
     zs.next_out = reinterpret_cast<Bytef*>(out_.get());
     zs.avail_out = static_cast<uInt>(CHUNK);
@@ -106,7 +108,8 @@ GzipBuffer::int_type GzipBuffer::underflow() {
       throw std::bad_alloc();
     } else if (r != Z_OK && r != Z_BUF_ERROR) {
       // Z_DATA_ERROR (a bad header, block or check value) or Z_NEED_DICT.
-      fail(std::string("damaged gzip data (") + (zs.msg != nullptr ? zs.msg : "not gzip data") + ")");
+      fail(std::string("damaged gzip data (") + (zs.msg != nullptr ? zs.msg : "not gzip data") +
+           ")");
     }
     const std::size_t produced = CHUNK - zs.avail_out;
     if (produced > 0) {

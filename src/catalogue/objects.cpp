@@ -22,9 +22,15 @@ namespace shower {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLower(char c) { return c >= 'a' && c <= 'z'; }
-bool allDigits(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), isDigit); }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isLower(char c) {
+  return c >= 'a' && c <= 'z';
+}
+bool allDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), isDigit);
+}
 
 // Lower case (ASCII letters; other bytes, UTF-8 included, as they are),
 // runs of blanks made one space, the ends trimmed.
@@ -44,7 +50,9 @@ std::string normalise(std::string_view s) {
   return out;
 }
 
-std::string trimmed(std::string_view s) { return normalise(s); }
+std::string trimmed(std::string_view s) {
+  return normalise(s);
+}
 
 // A comet's prefix before its slash: a number and a letter, "109p", a letter
 // alone, "c", either with a fragment, "73p-b" (P periodic, C long-period, D
@@ -52,7 +60,8 @@ std::string trimmed(std::string_view s) { return normalise(s); }
 bool cometPrefix(std::string_view p) {
   std::size_t k = 0;
   while (k < p.size() && isDigit(p[k])) ++k;
-  if (k >= p.size() || std::string_view("pcdxia").find(p[k]) == std::string_view::npos) return false;
+  if (k >= p.size() || std::string_view("pcdxia").find(p[k]) == std::string_view::npos)
+    return false;
   ++k;
   if (k == p.size()) return true;
   if (p[k] != '-' || k + 1 == p.size()) return false;
@@ -172,7 +181,8 @@ NameMatch ObjectFinder::offer(const CatalogueEntry& entry, const std::string& fi
   return m;
 }
 
-std::vector<std::size_t> find_objects(const std::vector<CatalogueEntry>& entries, std::string_view query) {
+std::vector<std::size_t> find_objects(const std::vector<CatalogueEntry>& entries,
+                                      std::string_view query) {
   const ObjectQuery q(query);
   std::vector<std::size_t> exact, part;
   for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -188,15 +198,14 @@ std::string object_search_message(const ObjectFinder& finder) {
   const std::vector<CatalogueEntry>& found = finder.found();
   if (finder.count() == 0) return "no object matches " + query;
   std::string s = std::to_string(finder.count()) + " objects match " + query +
-                  (finder.exact() ? "" : " (as a part of their names)") + ": ";
+                  (finder.exact() ? "" : " (as a part of their names)") + ":";
   const std::size_t listed = std::min(found.size(), max_candidates_listed);
   for (std::size_t k = 0; k < listed; ++k) {
-    if (k > 0) s += ", ";
-    s += found[k].name + " (";
+    s += "\n  " + found[k].name + " (";
     if (!finder.files()[k].empty()) s += finder.files()[k] + ":";
     s += std::to_string(found[k].line) + ")";
   }
-  if (finder.count() > listed) s += " and " + std::to_string(finder.count() - listed) + " more";
+  if (finder.count() > listed) s += "\n  and " + std::to_string(finder.count() - listed) + " more";
   return s;
 }
 

@@ -3,7 +3,6 @@
 // reached, never taken for the end of the file; a gzip bomb read in bounded
 // memory, and stopped when asked.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <sys/resource.h>
 
@@ -14,50 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/gzip.hpp"
+#include "../support/gzip.hpp"
 #include "shower/catalogue.hpp"
 
 namespace shower {
 namespace {
+
+using support::gzipOf;
+using support::gzipPieces;
 
 const std::string COMETS = std::string(SHOWER_DATA_DIR) + "/ELEMENTS.COMET";
 
 std::string fileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// One gzip member of the bytes that `more` gives, a piece at a time.
-template <typename More>
-std::string gzipPieces(More more) {
-  z_stream zs{};
-  // windowBits 15 + 16: a gzip header and trailer (zlib.h, deflateInit2).
-  if (deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("zlib");
-  std::string out;
-  char buf[1 << 16];
-  std::string piece;
-  bool last = false;
-  while (!last) {
-    last = !more(piece);
-    zs.next_in = reinterpret_cast<Bytef*>(piece.data());
-    zs.avail_in = static_cast<uInt>(piece.size());
-    do {
-      zs.next_out = reinterpret_cast<Bytef*>(buf);
-      zs.avail_out = sizeof buf;
-      deflate(&zs, last ? Z_FINISH : Z_NO_FLUSH);
-      out.append(buf, sizeof buf - zs.avail_out);
-    } while (zs.avail_out == 0);
-  }
-  deflateEnd(&zs);
-  return out;
-}
-
-std::string gzipOf(const std::string& text) {
-  return gzipPieces([&, given = false](std::string& piece) mutable {
-    piece = given ? "" : text;
-    given = true;
-    return false;
-  });
 }
 
 Catalogue readBytes(const std::string& bytes) {

@@ -117,7 +117,7 @@ TEST(FindObjects, MessagesListABoundedNumberOfCandidates) {
   ObjectFinder two("3200");
   for (const CatalogueEntry& e : entries()) two.offer(e, "a.txt");
   EXPECT_EQ(object_search_message(two),
-            "2 objects match \"3200\": (3200) Phaethon (a.txt:8), 3200 Phaethon (1983 TB) (a.txt:13)");
+            "2 objects match \"3200\":\n  (3200) Phaethon (a.txt:8)\n  3200 Phaethon (1983 TB) (a.txt:13)");
 
   // 25 comets of one name's part: the first 20 kept and listed, all counted.
   ObjectFinder many("comet", max_candidates_listed);
@@ -125,8 +125,8 @@ TEST(FindObjects, MessagesListABoundedNumberOfCandidates) {
   EXPECT_EQ(many.count(), 25u);
   EXPECT_EQ(many.found().size(), max_candidates_listed);
   const std::string m = object_search_message(many);
-  EXPECT_EQ(m.rfind("25 objects match \"comet\" (as a part of their names): P/Comet 1 (b:1), ", 0), 0u) << m;
-  EXPECT_NE(m.find("P/Comet 20 (b:20) and 5 more"), std::string::npos) << m;
+  EXPECT_EQ(m.rfind("25 objects match \"comet\" (as a part of their names):\n  P/Comet 1 (b:1)\n", 0), 0u) << m;
+  EXPECT_NE(m.find("\n  P/Comet 20 (b:20)\n  and 5 more"), std::string::npos) << m;
   EXPECT_EQ(m.find("P/Comet 21"), std::string::npos) << m;
   // An exact match found late drops the parts counted before it.
   many.offer(CatalogueEntry{"Comet", ParentOrbit{}, 26}, "b");
