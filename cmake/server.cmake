@@ -76,9 +76,19 @@ if(SHOWER_SERVER)
                     -P ${PROJECT_SOURCE_DIR}/cmake/embed_page.cmake)
   endif()
 
+  # JPL's comet list, built in for the search of /api/comets.
+  set(SHOWER_COMETS_SOURCE ${PROJECT_BINARY_DIR}/server/comet_list.cpp)
+  add_custom_command(OUTPUT ${SHOWER_COMETS_SOURCE}
+    COMMAND ${CMAKE_COMMAND} -DLIST=${PROJECT_SOURCE_DIR}/tests/data/ELEMENTS.COMET
+            -DWORK=${PROJECT_BINARY_DIR}/server -DOUTPUT=${SHOWER_COMETS_SOURCE}
+            -P ${PROJECT_SOURCE_DIR}/cmake/embed_comets.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/tests/data/ELEMENTS.COMET ${PROJECT_SOURCE_DIR}/cmake/embed_comets.cmake
+    COMMENT "Building the comet list into the server"
+    VERBATIM)
+
   file(GLOB SHOWER_SERVER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/server/*.cpp)
   list(REMOVE_ITEM SHOWER_SERVER_SOURCES ${PROJECT_SOURCE_DIR}/src/server/serve_command.cpp)
-  add_library(shower_server STATIC ${SHOWER_SERVER_SOURCES} ${SHOWER_PAGE_SOURCE})
+  add_library(shower_server STATIC ${SHOWER_SERVER_SOURCES} ${SHOWER_PAGE_SOURCE} ${SHOWER_COMETS_SOURCE})
   target_link_libraries(shower_server PUBLIC shower_core Boost::headers PkgConfig::HTTPLIB nlohmann_json::nlohmann_json
                         Threads::Threads PRIVATE fmt::fmt)
   shower_internal(shower_server)

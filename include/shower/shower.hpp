@@ -4,6 +4,7 @@
 
 #include "shower/catalogue.hpp"
 #include "shower/json.hpp"
+#include "shower/objects.hpp"
 #include "shower/orbit.hpp"
 #include "shower/predict.hpp"
 #include "shower/scan.hpp"

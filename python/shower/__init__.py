@@ -75,12 +75,18 @@ def read_catalogue(source):
     """Reads a catalogue of orbits: JPL's comet list, the Minor Planet
     Center's one-line comet elements (CometEls), or CSV with a header line
     naming the columns name,q,e,peri,node,incl and either tp (Julian date) or
-    peri_year,peri_month,peri_day. The format is recognised by the content.
+    peri_year,peri_month,peri_day. The format is recognised by the content;
+    a file compressed with gzip (MPCORB.DAT.gz) is read as it is.
 
     source: a path, or an open file (text or binary). Returns a
     shower.Catalogue: a sequence of CatalogueEntry (name, orbit, line), with
     .problems, the lines not taken (unreadable, or outside the accepted
     ranges), and .format. Lines not taken are also reported in one warning.
+    catalogue.find(name) gives the objects of a name (the whole name, a
+    designation "109P", "C/1995 O1", "2003 EH1", a number "3200" or a name
+    "Phaethon", in any case; failing any, the objects whose name holds it),
+    and catalogue[name] the one object found: KeyError when there is none,
+    ValueError, with the candidates, when there are several.
     Text taken from the file (names, reasons, the file's name) is str with
     any byte that is not UTF-8 as a surrogate escape, as Python names files
     ("Caf\\udce9" for the Latin-1 "Café"): name.encode("utf-8",

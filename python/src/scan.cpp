@@ -19,6 +19,7 @@
 
 #include "bindings.hpp"
 #include "shower/catalogue.hpp"
+#include "shower/objects.hpp"
 #include "shower/scan.hpp"
 
 namespace py = pybind11;
@@ -225,6 +226,32 @@ void bind_scan(py::module_& m) {
             return c.entries[static_cast<size_t>(k)];
           },
           py::arg("index"), py::return_value_policy::reference_internal)
+      .def(
+          "__getitem__",
+          [](const Catalogue& c, const AnyOf<TextName>& name) -> const CatalogueEntry& {
+            const std::string query = catalogue_bytes(name.value);
+            const std::vector<std::size_t> found = find_objects(c.entries, query);
+            if (found.size() == 1) return c.entries[found.front()];
+            ObjectFinder finder(query, max_candidates_listed);
+            for (const CatalogueEntry& e : c.entries) finder.offer(e);
+            const std::string message = object_search_message(finder);
+            if (found.empty()) throw py::key_error(message);
+            throw py::value_error(message);
+          },
+          py::arg("name"), py::return_value_policy::reference_internal)
+      .def(
+          "find",
+          [](const Catalogue& c, const AnyOf<TextName>& name) {
+            py::list out;
+            for (const std::size_t k : find_objects(c.entries, catalogue_bytes(name.value))) {
+              out.append(py::cast(c.entries[k]));
+            }
+            return out;
+          },
+          py::arg("name"),
+          "The objects of a name, a list of CatalogueEntry (empty for none): those whose whole name, "
+          "designation (109P, C/1995 O1, 2003 EH1), number (3200, (3200)) or name (Phaethon) it is, in any "
+          "case and spacing; failing any, those whose name holds it.")
       .def(
           "__iter__",
           [](const Catalogue& c) { return py::make_iterator(c.entries.begin(), c.entries.end()); },

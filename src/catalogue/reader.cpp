@@ -42,13 +42,19 @@ Reading::Reading(std::istream& in, std::string file) : in_(&in), lines_(in), fil
 // end CR and a byte-order mark at the start of the file are dropped.
 bool Reading::readRaw(Line& line) {
   if (ended_) return false;
+  if (firstLine_) openInput();
   current_ = lineNo_ + 1;
   const text::LineReader::Got got = lines_.next(line.text);
   if (got == text::LineReader::Got::End) {
     ended_ = true;
     // A failed read is not the end of the catalogue: what follows is lost,
     // and the scan must say so (and end with status 1).
-    if (in_->bad()) problem(lineNo_ + 1, "read error: the rest of the file could not be read", true);
+    if (in_->bad()) {
+      const std::string gzipError = gzip_.buffer ? gzip_.buffer->error() : std::string();
+      problem(lineNo_ + 1,
+              (gzipError.empty() ? std::string("read error") : gzipError) + ": the rest of the file could not be read",
+              true);
+    }
     return false;
   }
   line.number = ++lineNo_;
@@ -56,6 +62,15 @@ bool Reading::readRaw(Line& line) {
   if (firstLine_ && line.text.rfind("\xEF\xBB\xBF", 0) == 0) line.text.erase(0, 3);
   firstLine_ = false;
   return true;
+}
+
+// A gzip file is read through its decompression, every format alike.
+void Reading::openInput() {
+  std::istream& in = openMaybeGzip(*in_, gzip_);
+  if (&in == in_) return;
+  in_ = &in;
+  lines_ = text::LineReader(in);
+  if (stop_) lines_.stopWhen(stop_);
 }
 
 bool Reading::nextLine(Line& line) {

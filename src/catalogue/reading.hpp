@@ -11,6 +11,7 @@
 #include <string>
 
 #include "catalogue/fields.hpp"
+#include "catalogue/gzip.hpp"
 #include "text/text.hpp"
 
 namespace shower::catalogue {
@@ -35,7 +36,10 @@ class Reading {
   Reading(std::istream& in, std::string file);
 
   void onProblem(std::function<void(const CatalogueProblem&)> handler) { handler_ = std::move(handler); }
-  void stopWhen(std::function<bool()> stop) { lines_.stopWhen(std::move(stop)); }
+  void stopWhen(std::function<bool()> stop) {
+    stop_ = stop;
+    lines_.stopWhen(std::move(stop));
+  }
   bool next(CatalogueEntry& entry);
   CatalogueFormat format();
   const std::string& file() const { return file_; }
@@ -62,8 +66,12 @@ class Reading {
   bool nextEntry(CatalogueEntry& entry);
   LineResult readCsv(Line& line);
 
+  void openInput();  // at the first line: the input itself, or its decompression
+
   std::istream* in_;
   text::LineReader lines_;
+  GzipInput gzip_;
+  std::function<bool()> stop_;
   std::string file_;
   std::function<void(const CatalogueProblem&)> handler_;
   bool recognised_ = false;

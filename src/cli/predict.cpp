@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.hpp"
+#include "cli/inputs.hpp"
 #include "cli/options.hpp"
 #include "cli/text.hpp"
 #include "shower/json.hpp"
@@ -22,6 +23,8 @@ struct PredictArgs {
   std::string to;  // the text of --to, when given
   std::string format = "text";
   std::string name;
+  std::string object;
+  std::vector<std::string> catalogues;
   bool allMethods = false;
   // The options given, whatever their text (an empty text is a value too,
   // refused by its reader, never taken for an option left out).
@@ -29,7 +32,43 @@ struct PredictArgs {
   CLI::Option* tpOption = nullptr;
   CLI::Option* toOption = nullptr;
   CLI::Option* nameOption = nullptr;
+  CLI::Option* objectOption = nullptr;
+  CLI::Option* catalogueOption = nullptr;
+  // The options of the orbit, in the order of their help.
+  std::vector<CLI::Option*> orbitOptions;
 };
+
+// The object of --object in the catalogues of --catalogue: the one entry
+// whose name or designation it is, or else the one whose name holds it.
+// None, or more than one, is a usage error that lists the candidates.
+CatalogueEntry objectOf(const std::string& query, const std::vector<std::string>& files, std::string& file) {
+  std::vector<Input> inputs = openInputs(files);
+  std::vector<CatalogueReader> readers;
+  std::vector<CatalogueProblem> problems;
+  for (Input& input : inputs) {
+    readers.emplace_back(*input.in, input.shown);
+    readers.back().on_problem([&problems](const CatalogueProblem& p) {
+      if (problems.empty()) problems.push_back(p);
+    });
+  }
+  ObjectFinder finder(query, max_candidates_listed);
+  findObjects(readers, finder);
+  if (finder.count() == 1) {
+    file = finder.files().front();
+    return finder.found().front();
+  }
+  std::string message = object_search_message(finder);
+  if (finder.count() == 0) {
+    long objects = 0;
+    for (const CatalogueReader& r : readers) objects += r.entries();
+    message += " among the " + std::to_string(objects) + " objects of the catalogues";
+    // What was not read may have held it.
+    if (!problems.empty()) message += " (some lines could not be taken: the first, " + scan_problem_line(problems[0]) + ")";
+  } else {
+    message += "\ngive one of them (the whole name, or its designation)";
+  }
+  throw UsageError(message);
+}
 
 int runPredict(PredictArgs a) {
   // Everything is checked before anything is written. The options of the
@@ -43,8 +82,31 @@ int runPredict(PredictArgs a) {
   if (a.nameOption->count() > 0 && a.name.empty()) throw UsageError("--name \"\": the name is empty");
   a.orbit.perihelion = given(a.perihelionOption, a.perihelion);
   a.orbit.tp = given(a.tpOption, a.tp);
-  const ParentOrbit orbit = orbitOption(a.orbit);
+  const std::optional<std::string> object = given(a.objectOption, a.object);
+  if (object) {
+    checkObjectQuery(*object);
+    for (const CLI::Option* o : a.orbitOptions) {
+      if (o->count() > 0) {
+        throw UsageError("--object and " + o->get_name() +
+                         " are given together: the orbit is either the object's, from its catalogue, or the "
+                         "one given by --q, --e, --peri, --node, --incl and --perihelion or --tp");
+      }
+    }
+    if (a.catalogues.empty()) throw UsageError("--object needs --catalogue FILE...: the catalogues to find it in");
+  } else {
+    if (a.catalogueOption->count() > 0) throw UsageError("--catalogue is an option of --object");
+    for (std::size_t k = 0; k < 5; ++k) {
+      if (a.orbitOptions[k]->count() == 0) {
+        throw UsageError(a.orbitOptions[k]->get_name() + " is required (or --object NAME --catalogue FILE)");
+      }
+    }
+  }
   const YearRange years = yearRange(a.year, given(a.toOption, a.to));
+  std::string objectFile;
+  const std::optional<CatalogueEntry> entry =
+      object ? std::optional<CatalogueEntry>(objectOf(*object, a.catalogues, objectFile)) : std::nullopt;
+  const ParentOrbit orbit = entry ? entry->orbit : orbitOption(a.orbit);
+  if (entry && a.nameOption->count() == 0) a.name = entry->name;
   std::vector<Prediction> predictions;
   Workspace ws;
   for (int y = years.first; y <= years.last; ++y) predictions.push_back(predict(orbit, y, ws));
@@ -59,6 +121,7 @@ int runPredict(PredictArgs a) {
       for (const ScanRecord& r : scan_records(a.name, p, options)) writeOut(format_record(r, RecordFormat::Csv));
     }
   } else {
+    if (entry) writeOut("Object: " + entry->name + " (" + objectFile + ", line " + std::to_string(entry->line) + ")\n");
     writeOut(orbitText(orbit));
     for (const Prediction& p : predictions) writeOut(predictionText(p));
   }
@@ -70,20 +133,21 @@ int runPredict(PredictArgs a) {
 void addPredictCommand(CLI::App& app, std::function<int()>& run) {
   auto args = std::make_shared<PredictArgs>();
   CLI::App* sub = app.add_subcommand("predict", "Predict the showers of one parent orbit, for a year or a range of years");
-  sub->add_option("--q", args->orbit.q, "perihelion distance [AU], greater than 1e-08 and less than 10")
-      ->required()
-      ->type_name("AU");
-  sub->add_option("--e", args->orbit.e, "eccentricity, from 0 to less than 10")->required()->type_name("E");
-  sub->add_option("--peri", args->orbit.peri, "argument of perihelion [degrees, J2000.0], 0 to less than 360")
-      ->required()
-      ->type_name("DEG");
-  sub->add_option("--node", args->orbit.node,
-                  "longitude of the ascending node [degrees, J2000.0], 0 to less than 360")
-      ->required()
-      ->type_name("DEG");
-  sub->add_option("--incl", args->orbit.incl, "inclination [degrees, J2000.0], 0 to less than 180")
-      ->required()
-      ->type_name("DEG");
+  args->orbitOptions.push_back(
+      sub->add_option("--q", args->orbit.q, "perihelion distance [AU], greater than 1e-08 and less than 10")
+          ->type_name("AU"));
+  args->orbitOptions.push_back(
+      sub->add_option("--e", args->orbit.e, "eccentricity, from 0 to less than 10")->type_name("E"));
+  args->orbitOptions.push_back(
+      sub->add_option("--peri", args->orbit.peri, "argument of perihelion [degrees, J2000.0], 0 to less than 360")
+          ->type_name("DEG"));
+  args->orbitOptions.push_back(
+      sub->add_option("--node", args->orbit.node,
+                      "longitude of the ascending node [degrees, J2000.0], 0 to less than 360")
+          ->type_name("DEG"));
+  args->orbitOptions.push_back(
+      sub->add_option("--incl", args->orbit.incl, "inclination [degrees, J2000.0], 0 to less than 180")
+          ->type_name("DEG"));
   args->perihelionOption =
       sub->add_option("--perihelion", args->perihelion,
                       "date of the perihelion passage (TT), the day with its fraction, e.g. 1992-12-11.99978, "
@@ -93,6 +157,8 @@ void addPredictCommand(CLI::App& app, std::function<int()>& run) {
   args->tpOption =
       sub->add_option("--tp", args->tp, "the perihelion passage as a Julian date (TT)")->type_name("JD");
   args->perihelionOption->excludes(args->tpOption);
+  args->orbitOptions.push_back(args->perihelionOption);
+  args->orbitOptions.push_back(args->tpOption);
   sub->add_option("--year", args->year, "year of investigation, -9999 to 9999")->required()->type_name("YEAR");
   args->toOption =
       sub->add_option("--to", args->to, "last year of a range of years of investigation")->type_name("YEAR");
@@ -102,6 +168,18 @@ void addPredictCommand(CLI::App& app, std::function<int()>& run) {
       ->type_name("FORMAT");
   args->nameOption =
       sub->add_option("--name", args->name, "with --format csv, the name written in the records")->type_name("NAME");
+  args->objectOption =
+      sub->add_option("--object", args->object,
+                      "the parent body by its name in the catalogues of --catalogue, instead of its orbit: the "
+                      "whole name, a designation (109P, C/1995 O1, 2003 EH1), a number (3200) or a name "
+                      "(Phaethon), in any case; failing any, the one object whose name holds it")
+          ->type_name("NAME");
+  args->catalogueOption =
+      sub->add_option("--catalogue", args->catalogues,
+                      "with --object, the catalogues to find it in, as scan reads them (- for standard input; "
+                      "gzip files too)")
+          ->type_name("FILE")
+          ->expected(1, -1);
   sub->add_flag("--all-methods", args->allMethods,
                 "with --format csv, one record for every method of every arc instead of the best method");
   sub->footer("For each arc of the orbit and each of the six methods: the radiant, the speeds, the date of "

@@ -29,6 +29,7 @@
 #include <fmt/format.h>
 
 #include "cli/commands.hpp"
+#include "cli/inputs.hpp"
 #include "cli/options.hpp"
 #include "text/text.hpp"
 #include "cli/progress.hpp"
@@ -42,12 +43,13 @@ namespace {
 
 struct ScanArgs {
   std::vector<std::string> files;
-  std::string year, to, format = "csv", jobs, maxD, maxDist;
+  std::string year, to, format = "csv", jobs, maxD, maxDist, object;
   bool allMethods = false;
   // The options given, so that an empty value is refused rather than taken
   // for an option not given.
   CLI::Option *toOption = nullptr, *jobsOption = nullptr;
   CLI::Option *maxDOption = nullptr, *maxDistOption = nullptr;
+  CLI::Option* objectOption = nullptr;
 };
 
 // A limit of the filters, D or a distance [AU]: a number of at least 0.
@@ -113,38 +115,6 @@ const char* signalName(int signal) {
   return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
 }
 
-// An input: standard input ("-") or a file, and the name its problems show.
-struct Input {
-  std::string shown;
-  std::unique_ptr<std::ifstream> file;
-  std::istream* in = nullptr;
-};
-
-std::vector<Input> openInputs(const std::vector<std::string>& files) {
-  std::vector<Input> inputs;
-  bool stdinNamed = false;
-  for (const std::string& f : files) {
-    Input input;
-    if (f == "-") {
-      if (stdinNamed) throw UsageError("standard input (-) is named more than once");
-      stdinNamed = true;
-      input.shown = "stdin";
-      input.in = &std::cin;
-    } else {
-      input.shown = f;
-      struct stat st {};
-      if (::stat(f.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        throw UsageError("cannot read " + f + ": " + std::strerror(EISDIR));
-      }
-      input.file = std::make_unique<std::ifstream>(f, std::ios::binary);
-      if (!*input.file) throw UsageError("cannot open " + f + ": " + std::strerror(errno));
-      input.in = input.file.get();
-    }
-    inputs.push_back(std::move(input));
-  }
-  return inputs;
-}
-
 // True for a regular file, which can be read twice.
 bool regularFile(const std::string& f) {
   struct stat st {};
@@ -180,13 +150,15 @@ int runScan(const ScanArgs& a) {
     options.max_dist = limitOption(input::Input::MaxDist, *dist);
   }
   const RecordFormat format = a.format == "jsonl" ? RecordFormat::JsonLines : RecordFormat::Csv;
+  const std::optional<std::string> object = given(a.objectOption, a.object);
+  if (object) checkObjectQuery(*object);
   std::vector<Input> inputs = openInputs(a.files);
 
   // From here on SIGINT and SIGTERM stop the scan (the count of the objects
   // for the progress bar included) and it ends with its closing line.
   const StopSignals signals;
   const bool terminal = isatty(STDERR_FILENO) == 1;
-  Progress progress(terminal, terminal ? countObjects(a.files) : 0);
+  Progress progress(terminal, terminal && !object ? countObjects(a.files) : 0);
 
   std::vector<CatalogueReader> readers;
   for (Input& input : inputs) {
@@ -194,8 +166,24 @@ int runScan(const ScanArgs& a) {
     readers.back().on_problem([&progress](const CatalogueProblem& p) { progress.message(scan_problem_line(p)); });
     readers.back().stop_when([] { return stopSignal.load() != 0; });
   }
+  // With --object, the objects that match are found first (the catalogues
+  // read whole, only the matches held), and they are the scan's objects.
+  std::optional<ObjectFinder> finder;
+  if (object) {
+    finder.emplace(*object);
+    findObjects(readers, *finder);
+    if (finder->count() == 0 && stopSignal.load() == 0) {
+      progress.finish();
+      throw UsageError(object_search_message(*finder));
+    }
+  }
   size_t current = 0;
   const auto next = [&](CatalogueEntry& e) {
+    if (finder) {
+      if (current >= finder->found().size()) return false;
+      e = finder->found()[current++];
+      return true;
+    }
     for (; current < readers.size(); ++current) {
       if (readers[current].next(e)) return true;
     }
@@ -231,6 +219,13 @@ int runScan(const ScanArgs& a) {
   std::string closing = scan_closing_line(summary, years.first, years.last, unreadable, outside, notCatalogues);
   const int signal = stopSignal.load();
   if (signal != 0) closing += std::string("; interrupted by ") + signalName(signal);
+  if (finder) {
+    long read = 0;
+    for (const CatalogueReader& r : readers) read += r.entries();
+    std::cerr << fmt::format("shower scan: --object {}: {} of {} objects read kept ({}); the counts below are of them\n",
+                             text::quoted(*object), finder->count(), read,
+                             finder->exact() ? "the name or designation" : "a part of the name");
+  }
   std::cerr << closing << "\n" << std::flush;
   if (signal != 0) return 128 + signal;
   return unreadable > 0 ? 1 : 0;
@@ -281,6 +276,12 @@ void addScanCommand(CLI::App& app, std::function<int()>& run) {
                                         "keep the arcs that pass within this distance of the Earth's orbit "
                                         "(at least 0) [AU]")
                             ->type_name("AU");
+  args->objectOption =
+      sub->add_option("--object", args->object,
+                      "keep the objects of this name: the whole name, a designation (109P, C/1995 O1, 2003 EH1), "
+                      "a number (3200) or a name (Phaethon), in any case; failing any, the objects whose name "
+                      "holds it")
+          ->type_name("NAME");
   args->jobsOption = sub->add_option("--jobs", args->jobs,
                                      fmt::format("threads, 1 to {} (default: all cores); the output "
                                                  "is the same for any number",
@@ -290,8 +291,9 @@ void addScanCommand(CLI::App& app, std::function<int()>& run) {
       "Records: name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,"
       "incl,min_dist,dist,dt,status. Exit status 0 when every line could be read, 1 when some could not "
       "(the others are still written) or when standard output, memory or threads fail, 2 on a usage "
-      "error or a file that cannot be opened, 130 or 143 when stopped by SIGINT (Ctrl-C) or "
+      "error, a file that cannot be opened or an --object that matches nothing, 130 or 143 when stopped by SIGINT (Ctrl-C) or "
       "SIGTERM (the objects computed whole are written, then the closing line).\n"
+      "Catalogues compressed with gzip (.gz) are read as they are.\n"
       "Example: shower scan tests/data/ELEMENTS.COMET --year 2026 --max-d 0.1 --max-dist 0.05");
   sub->callback([&run, args] { run = [args] { return runScanChecked(*args); }; });
 }

@@ -51,6 +51,8 @@ cmake --build build -j 8
 constexpr Route routes[] = {
     {"/api/predict", "POST", Lane::Prediction, handle_predict},
     {"/api/scan", "POST", Lane::Scan, handle_scan},
+    {"/api/objects", "POST", Lane::Scan, handle_objects},
+    {"/api/comets", "GET", Lane::Inline, handle_comets},
     {"/api/version", "GET", Lane::Inline, handle_version},
     {"/api/ranges", "GET", Lane::Inline, handle_ranges},
 };

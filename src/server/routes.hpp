@@ -46,6 +46,10 @@ struct Route {
 
 HttpResponse handle_predict(const HttpRequest& req, Service& service);
 HttpResponse handle_scan(const HttpRequest& req, Service& service);
+// The objects of a name (?name=): GET /api/comets in the comet list built
+// into the program, POST /api/objects in the catalogue of the body.
+HttpResponse handle_comets(const HttpRequest& req, Service& service);
+HttpResponse handle_objects(const HttpRequest& req, Service& service);
 HttpResponse handle_version(const HttpRequest& req, Service& service);
 HttpResponse handle_ranges(const HttpRequest& req, Service& service);
 HttpResponse handle_page(const HttpRequest& req, Service& service);

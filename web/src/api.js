@@ -71,3 +71,21 @@ export async function scan(file, params, { onStart, onLines, signal }) {
   }
   take(`${decoder.decode()}\n`);
 }
+
+// The objects of a name: in the comet list built into the program, or, with
+// a file, in that catalogue (its bytes sent as they are). Resolves with
+// {name, catalogue, exact, count, objects: [{name, line, q, e, peri, node,
+// incl, tp, perihelion_date}, ...]}; rejects with the server's message.
+export async function findObjects(name, file = null) {
+  const query = new URLSearchParams({ name, ...(file ? { file: file.name } : {}) });
+  const response = file
+    ? await fetch(`/api/objects?${query}`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/octet-stream' },
+      body: file,
+    })
+    : await fetch(`/api/comets?${query}`);
+  const body = await json(response);
+  if (!response.ok) throw new Error(body.error || `the search failed (${response.status})`);
+  return body;
+}

@@ -9,6 +9,7 @@ import { ARCS, orbitLine, renderResult } from './result.js';
 import { drawSky, keepDrawn } from './sky.js';
 import { drawOrbits } from './orbits.js';
 import { CatalogueScan } from './catalogue.js';
+import { ObjectSearch } from './search.js';
 import { show } from './format.js';
 
 const $ = (id) => document.getElementById(id);
@@ -76,7 +77,9 @@ async function boot() {
     select.append(option);
   });
   let observed = null;
+  let found = null;  // the name of the object found by the search box, while its orbit is in the form
   select.addEventListener('change', () => {
+    found = null;
     const ex = examples[Number(select.value)];
     if (select.value === '' || !ex) {
       observed = null;
@@ -92,6 +95,7 @@ async function boot() {
   // A value typed by hand no longer belongs to the example.
   for (const input of document.querySelectorAll('#element-fields input, #date-fields input')) {
     input.addEventListener('input', () => {
+      if (input.id !== 'field-year') found = null;
       if (input.id !== 'field-year' && select.value !== '') {
         select.value = '';
         observed = null;
@@ -127,7 +131,7 @@ async function boot() {
       const year = result.years[0];
       $('result').hidden = false;
       const parent = select.value !== '' ? examples[Number(select.value)]?.parent : null;
-      const who = parent ?? 'the orbit typed';
+      const who = parent ?? found ?? 'the orbit typed';
       $('result-heading').textContent = `Prediction for ${who}, ${year.year}`;
       $('sky-caption').textContent =
         `Radiants of ${who} in ${year.year} (α, δ, equinox 2000.0), one per method, coloured by D`;
@@ -149,7 +153,7 @@ async function boot() {
     }
   });
 
-  new CatalogueScan(ranges, {
+  const scan = new CatalogueScan(ranges, {
     form: $('scan-form'),
     fields: $('scan-fields'),
     drop: $('drop-zone'),
@@ -177,6 +181,34 @@ async function boot() {
     sky: $('scan-sky-chart'),
     skyCaption: $('scan-sky-caption'),
   });
+
+  new ObjectSearch(
+    {
+      input: $('object-search'),
+      source: $('object-source'),
+      button: $('object-find'),
+      status: $('object-status'),
+      results: $('object-results'),
+    },
+    {
+      file: () => scan.file,
+      choose: (object) => {
+        select.value = '';
+        observed = null;
+        $('example-note').textContent = '';
+        form.set({
+          q: String(object.q),
+          e: String(object.e),
+          peri: String(object.peri),
+          node: String(object.node),
+          incl: String(object.incl),
+          perihelion: object.perihelion_date,
+          year: $('field-year').value.trim() || String(new Date().getFullYear()),
+        });
+        found = object.name;
+      },
+    },
+  );
 }
 
 boot();

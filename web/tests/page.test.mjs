@@ -17,6 +17,7 @@
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { gzipSync } from 'node:zlib';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -390,6 +391,57 @@ async function main() {
     await chooser.setFiles(join(work, name));
     await scanned();
     same(await page.textContent('#scan-status'), filtered.err.trim().split('\n').pop(), 'a chosen file is scanned as a dropped one');
+
+    // --- A catalogue compressed with gzip: scanned as the command line scans it. ---
+    const gzName = 'comets-sample.txt.gz';
+    writeFileSync(join(work, gzName), gzipSync(Buffer.from(sample)));
+    const gzFiltered = spawnSyncText(program, ['scan', gzName, '--year', '2026', '--max-d', '0.3', '--max-dist', '0.2'], work);
+    await page.evaluate(([bytes, fileName]) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([new Uint8Array(bytes)], fileName, { type: 'application/gzip' }));
+      document.getElementById('drop-zone').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, [[...readFileSync(join(work, gzName))], gzName]);
+    await scanned();
+    same(await page.textContent('#scan-status'), gzFiltered.err.trim().split('\n').pop(),
+      'a gzip file dropped is scanned as the command line scans it');
+
+    // --- The search box: by name in the comet list built in, and in the catalogue chosen. ---
+    const search = async (query, source = 'comets') => {
+      await page.selectOption('#object-source', source);
+      await page.fill('#object-search', query);
+      await page.evaluate(() => { document.getElementById('object-status').textContent = ''; });
+      await page.click('#object-find');
+      await page.waitForFunction(() => {
+        const t = document.getElementById('object-status').textContent;
+        return t !== '' && t !== 'Searching…';
+      });
+      return {
+        status: await page.textContent('#object-status'),
+        names: await page.$$eval('#object-results button', (b) => b.map((x) => x.textContent)),
+      };
+    };
+    const swift = await search('SWIFT-tuttle');
+    same(swift.names, ['109P/Swift-Tuttle'], 'search: the comet list built in, by name in any case');
+    await page.click('#object-results button');
+    same([await page.inputValue('#field-q'), await page.inputValue('#field-incl'), await page.inputValue('#field-perihelion')],
+      [per.q, per.incl, '1992-12-11.99978'], 'search: choosing a result fills the orbit form');
+    await page.click('#predict-button');
+    await page.waitForFunction(() => !document.getElementById('predict-button').disabled);
+    const heading = await page.textContent('#result-heading');
+    check(heading.includes('109P/Swift-Tuttle'), `search: the prediction is headed by the object found (${heading})`);
+    const many = await search('P/');
+    check(many.names.length === 20 && /objects of the comet list hold it in their names, the first 20 shown/.test(many.status),
+      `search: many parts of names, the first 20 shown (${many.status})`);
+    const exact = await search('tuttle');
+    same(exact.names, ['8P/Tuttle', 'C/1858 R1 (Tuttle)', 'C/1861 Y1 (Tuttle)'], 'search: the exact names before the parts');
+    const none = await search('xyzzy');
+    check(none.names.length === 0 && none.status.startsWith('No object'), `search: none found (${none.status})`);
+    // In the catalogue chosen (the gzip file dropped above), as predict --object finds it.
+    const encke = await search('2p', 'file');
+    same(encke.names, ['2P/Encke'], 'search: in the catalogue chosen for the scan, gzip as it is');
+    await page.click('#object-results button');
+    const cliEncke = JSON.parse(spawnSyncText(program, ['predict', '--object', '2p', '--catalogue', gzName, '--year', '2026', '--format', 'json'], work).out);
+    same(Number(await page.inputValue('#field-q')), cliEncke.orbit.q, 'search: the orbit of the catalogue as predict --object reads it');
 
     // --- A phone's width: nothing wider than the screen but the tables' own scrolling. ---
     const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
