@@ -7,6 +7,11 @@
 //   peri: peri or w [degrees]; node: node or om; incl: incl or i
 //   perihelion passage: tp (Julian date, TT), or peri_year, peri_month and
 //   peri_day (day of the month with its fraction)
+//   epoch: the epoch of osculation, a Julian date; JPL's small-body database
+//   exports it in TDB, taken here as TT: TDB - TT is a periodic term of
+//   about 1.7 ms at most (Fairhead & Bretagnon 1990, A&A 229, 240), nothing
+//   for elements that the methods take unchanged over years; an empty field
+//   is no epoch
 // Other columns are ignored. Fields may be quoted ("..." with "" for a
 // quote); a quoted field may hold line ends, its record running over a few
 // lines at most (the reader's bound).
@@ -118,6 +123,7 @@ CsvColumns::CsvColumns(const std::vector<std::string>& header) {
   year_ = only({"peri_year"});
   month_ = only({"peri_month"});
   day_ = only({"peri_day"});
+  epoch_ = only({"epoch"});
   if (tp_ >= 0 && (year_ >= 0 || month_ >= 0 || day_ >= 0)) {
     throw Unreadable(
         "the CSV header gives the perihelion passage twice, as tp and as peri_year, peri_month, peri_day: "
@@ -134,7 +140,7 @@ CsvColumns::CsvColumns(const std::vector<std::string>& header) {
   need(incl_, "incl");
   if (tp_ < 0 && (year_ < 0 || month_ < 0 || day_ < 0)) need(-1, "tp (or peri_year, peri_month and peri_day)");
   if (!missing.empty()) throw Unreadable("the CSV header names no column " + missing);
-  for (const int c : {name_, q_, e_, peri_, node_, incl_, tp_, year_, month_, day_}) {
+  for (const int c : {name_, q_, e_, peri_, node_, incl_, tp_, year_, month_, day_, epoch_}) {
     needed_ = std::max(needed_, c + 1);
   }
 }
@@ -160,6 +166,9 @@ LineResult CsvColumns::read(const std::vector<std::string>& f) const {
       tp.month = integer(f[month_], "peri_month");
       tp.day = number(f[day_], "peri_day");
       entry.orbit = ParentOrbit::with_perihelion_date(q, e, peri, node, incl, tp);
+    }
+    if (epoch_ >= 0 && !trim(f[epoch_]).empty()) {
+      entry.orbit.epoch_jd = epochJulianDate(number(f[epoch_], "epoch"), "Julian date of the epoch");
     }
     return entry;
   });

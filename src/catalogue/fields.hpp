@@ -31,8 +31,16 @@ struct LineResult {
   std::optional<CatalogueProblem> problem;
 };
 
-// Runs the reading of a line: make() throws Unreadable, or InputError for
-// elements outside their ranges; either becomes the problem of the line.
+// A value read that lies outside its range where no Field of the
+// prediction names it (the epoch): reported as InputError's are.
+class OutOfRange : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Runs the reading of a line: make() throws Unreadable, or InputError (or
+// OutOfRange) for elements outside their ranges; either becomes the problem
+// of the line.
 template <typename Make>
 LineResult readLine(Make make) {
   LineResult r;
@@ -42,9 +50,20 @@ LineResult readLine(Make make) {
     r.problem = CatalogueProblem{"", 0, u.what(), true};
   } catch (const InputError& e) {
     r.problem = CatalogueProblem{"", 0, e.what(), false};
+  } catch (const OutOfRange& e) {
+    r.problem = CatalogueProblem{"", 0, e.what(), false};
   }
   return r;
 }
+
+// The epoch of osculation [Julian date, TT], checked against the range of
+// the Julian dates the program takes (those of the perihelion passage);
+// what names it in the message. Throws OutOfRange.
+double epochJulianDate(double jd, const std::string& what);
+// The Julian date of 0h TT of a calendar date (the epochs of the Minor
+// Planet Center's formats), exactly a half day. Throws OutOfRange for a
+// month or day that is none, or a year beyond -9999..9999.
+double julianDateAt0h(int year, int month, int day, const std::string& what);
 
 // A field of a fixed-column format: its columns, counted from 1, both
 // included, and its name in messages.
@@ -101,6 +120,7 @@ class CsvColumns {
  private:
   int name_ = -1, q_ = -1, e_ = -1, peri_ = -1, node_ = -1, incl_ = -1;
   int tp_ = -1, year_ = -1, month_ = -1, day_ = -1;
+  int epoch_ = -1;
   int needed_ = 0;  // fields a row must have
 };
 
