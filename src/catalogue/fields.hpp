@@ -89,6 +89,28 @@ struct Gap {
 void checkLayout(std::string_view line, std::initializer_list<Column> fields,
                  std::initializer_list<Gap> gaps = {});
 
+// Elements given by a mean anomaly at an epoch (the Minor Planet Center's
+// minor-planet orbits, JPL's small-body database exports).
+struct MeanAnomalyElements {
+  double a = 0.0;            // semi-major axis [AU], negative for a hyperbola
+  double e = 0.0;            // eccentricity
+  double peri = 0.0, node = 0.0, incl = 0.0;  // [degrees, J2000.0]
+  double meanAnomaly = 0.0;  // M at the epoch [degrees]
+  double n = 0.0;            // mean daily motion [degrees a day]
+  double epochJd = 0.0;      // the epoch [Julian date, TT]
+};
+// The orbit they give: q = a(1 - e), tp = epoch - M/n with M taken in
+// (-180, 180] degrees on an ellipse (the perihelion passage nearest the
+// epoch), and the epoch carried. Throws OutOfRange for a that does not fit
+// e (or e = 1), n not above 0 or M not finite, InputError for an element
+// outside the prediction's ranges.
+ParentOrbit orbitFromMeanAnomaly(const MeanAnomalyElements& elements);
+// A mean anomaly reduced to (-180, 180] degrees.
+double reducedMeanAnomaly(double m);
+// The mean daily motion [degrees a day] of a semi-major axis a [AU] by
+// Kepler's third law with Gauss's constant.
+double meanMotionOfAxis(double a);
+
 // JPL's comet list: the header test and one data line.
 bool isJplHeaderRule(std::string_view line);
 bool looksLikeJplLine(std::string_view line);
@@ -97,6 +119,16 @@ LineResult readJplLine(std::string_view line);
 // The Minor Planet Center's one-line comet elements.
 bool looksLikeMpcLine(std::string_view line);
 LineResult readMpcLine(std::string_view line);
+
+// The Minor Planet Center's minor-planet orbits (MPCORB.DAT, NEA.txt).
+bool looksLikeMpcOrbitLine(std::string_view line);
+LineResult readMpcOrbitLine(std::string_view line);
+// The MPC's packed forms, unpacked: a date of 5 characters (1996 Jan. 10 =
+// J961A) as a Julian date at 0h TT; a designation of columns 1-7 as the MPC
+// writes it unpacked ("(433)", "2019 AA", "2040 P-L"), empty when it is
+// none of the packed forms.
+std::optional<CalendarDate> unpackDate(std::string_view packed);
+std::string unpackDesignation(std::string_view packed);
 
 // CSV with a header line naming the columns. A record's fields as RFC 4180
 // writes them: a field is quoted when a quote is its first character (blanks

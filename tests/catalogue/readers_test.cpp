@@ -405,8 +405,8 @@ TEST(Problems, FilesThatAreNoCatalogue) {
   } cases[] = {
       {"text", "\nhello world\n1 2 3\n",
        "not a catalogue of a known format: neither JPL's comet list (two header lines, then fixed columns), "
-       "nor the Minor Planet Center's one-line comet elements, nor CSV with a header line naming the columns "
-       "name,q,e,peri,node,incl and tp or peri_year,peri_month,peri_day"},
+       "nor the Minor Planet Center's one-line comet elements or minor-planet orbits, nor CSV with a header "
+       "line naming the columns name,q,e,peri,node,incl and tp or peri_year,peri_month,peri_day (or a,ma,epoch)"},
       {"CSV without node and a perihelion time", "name,q,e,peri,incl,peri_year\nx,1,0.5,10,30,2026\n",
        "the CSV header names no column node, tp (or peri_year, peri_month and peri_day)"},
       // A quantity in two columns, or the perihelion passage in both forms,
