@@ -153,6 +153,8 @@ class CsvColumns {
   int name_ = -1, q_ = -1, e_ = -1, peri_ = -1, node_ = -1, incl_ = -1;
   int tp_ = -1, year_ = -1, month_ = -1, day_ = -1;
   int epoch_ = -1;
+  int a_ = -1, ma_ = -1, n_ = -1;  // semi-major axis, mean anomaly, mean daily motion
+  bool byMeanAnomaly_ = false;      // the perihelion passage from ma at the epoch (no tp)
   int needed_ = 0;  // fields a row must have
 };
 

@@ -408,7 +408,7 @@ TEST(Problems, FilesThatAreNoCatalogue) {
        "nor the Minor Planet Center's one-line comet elements or minor-planet orbits, nor CSV with a header "
        "line naming the columns name,q,e,peri,node,incl and tp or peri_year,peri_month,peri_day (or a,ma,epoch)"},
       {"CSV without node and a perihelion time", "name,q,e,peri,incl,peri_year\nx,1,0.5,10,30,2026\n",
-       "the CSV header names no column node, tp (or peri_year, peri_month and peri_day)"},
+       "the CSV header names no column node, tp (or peri_year, peri_month and peri_day, or ma and epoch)"},
       // A quantity in two columns, or the perihelion passage in both forms,
       // would be read from one of them without a word.
       {"CSV with q twice", "name,q,Q,e,peri,node,incl,tp\nx,1,2,0.5,10,20,30,2451545\n",
