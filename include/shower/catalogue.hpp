@@ -1,6 +1,6 @@
 // Catalogues of parent orbits: JPL's comet list, the Minor Planet Center's
-// one-line comet elements, and CSV files with named columns. The format is
-// recognised from the content of the first lines.
+// one-line comet elements and minor-planet orbits, and CSV files with named
+// columns. The format is recognised from the content of the first lines.
 //
 // Lines are read up to 1 MiB (1,048,576 bytes, the line end not counted): a
 // longer line is reported as a line that cannot be read, without being held
@@ -25,6 +25,7 @@ namespace shower {
 enum class CatalogueFormat {
   JplComets,  // two header lines, then fixed columns (name 1-44, q 53-63, ...)
   MpcComets,  // the Minor Planet Center's one-line comet elements
+  MpcOrbits,  // the Minor Planet Center's minor-planet orbits (MPCORB.DAT, NEA.txt): mean anomaly at an epoch
   Csv,        // a header line naming the columns name,q,e,peri,node,incl and tp or peri_year,peri_month,peri_day
   Unknown,    // none of these (nothing is read)
 };
@@ -66,8 +67,9 @@ Catalogue read_catalogue(std::istream& in, const std::string& file);
 Catalogue read_catalogue_file(const std::string& path);
 
 // Reads a catalogue one object at a time, holding no more than the line at
-// hand: for catalogues of any length. Blank lines are passed over; every
-// other line is an object or a problem.
+// hand: for catalogues of any length. Blank lines are passed over, and so
+// is the header of the MPC's minor-planet orbits; every other line is an
+// object or a problem.
 //
 //   CatalogueReader reader(in, "comets.txt");
 //   reader.on_problem([](const CatalogueProblem& p) { ... });

@@ -32,6 +32,7 @@ const char* format_key(CatalogueFormat format) {
   switch (format) {
     case CatalogueFormat::JplComets: return "jpl";
     case CatalogueFormat::MpcComets: return "mpc";
+    case CatalogueFormat::MpcOrbits: return "mpc-orbits";
     case CatalogueFormat::Csv: return "csv";
     case CatalogueFormat::Unknown: return "unknown";
   }

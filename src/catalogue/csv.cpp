@@ -7,6 +7,19 @@
 //   peri: peri or w [degrees]; node: node or om; incl: incl or i
 //   perihelion passage: tp (Julian date, TT), or peri_year, peri_month and
 //   peri_day (day of the month with its fraction)
+//   or, without tp, by the mean anomaly as JPL's small-body database
+//   exports it (full_name, a, e, i, om, w, ma, epoch): ma the mean anomaly at
+//   the epoch [degrees], a the semi-major axis [AU] (or q, a = q/(1 - e)),
+//   n the mean daily motion [degrees a day] (from a by Kepler's third law
+//   with Gauss's constant where the column is absent or a field empty);
+//   q = a(1 - e) where q is absent, and tp = epoch - M/n with M in
+//   (-180, 180] (the passage nearest the epoch); per_y and per, the period,
+//   are not needed (n is)
+//   epoch: the epoch of osculation, a Julian date; JPL's small-body database
+//   exports it in TDB, taken here as TT: TDB - TT is a periodic term of
+//   about 1.7 ms at most (Fairhead & Bretagnon 1990, A&A 229, 240), nothing
+//   for elements that the methods take unchanged over years; an empty field
+//   is no epoch
 // Other columns are ignored. Fields may be quoted ("..." with "" for a
 // quote); a quoted field may hold line ends, its record running over a few
 // lines at most (the reader's bound).
@@ -118,6 +131,10 @@ CsvColumns::CsvColumns(const std::vector<std::string>& header) {
   year_ = only({"peri_year"});
   month_ = only({"peri_month"});
   day_ = only({"peri_day"});
+  epoch_ = only({"epoch"});
+  a_ = only({"a"});
+  ma_ = only({"ma"});
+  n_ = only({"n"});
   if (tp_ >= 0 && (year_ >= 0 || month_ >= 0 || day_ >= 0)) {
     throw Unreadable(
         "the CSV header gives the perihelion passage twice, as tp and as peri_year, peri_month, peri_day: "
@@ -127,14 +144,16 @@ CsvColumns::CsvColumns(const std::vector<std::string>& header) {
   const auto need = [&](int column, const char* name) {
     if (column < 0) missing += std::string(missing.empty() ? "" : ", ") + name;
   };
-  need(q_, "q");
+  const bool passage = tp_ >= 0 || (year_ >= 0 && month_ >= 0 && day_ >= 0);
+  byMeanAnomaly_ = !passage && ma_ >= 0 && epoch_ >= 0;
+  need(q_ >= 0 ? q_ : a_, "q (or a)");
   need(e_, "e");
   need(peri_, "peri");
   need(node_, "node");
   need(incl_, "incl");
-  if (tp_ < 0 && (year_ < 0 || month_ < 0 || day_ < 0)) need(-1, "tp (or peri_year, peri_month and peri_day)");
+  if (!passage && !byMeanAnomaly_) need(-1, "tp (or peri_year, peri_month and peri_day, or ma and epoch)");
   if (!missing.empty()) throw Unreadable("the CSV header names no column " + missing);
-  for (const int c : {name_, q_, e_, peri_, node_, incl_, tp_, year_, month_, day_}) {
+  for (const int c : {name_, q_, e_, peri_, node_, incl_, tp_, year_, month_, day_, epoch_, a_, ma_, n_}) {
     needed_ = std::max(needed_, c + 1);
   }
 }
@@ -145,13 +164,26 @@ LineResult CsvColumns::read(const std::vector<std::string>& f) const {
       throw Unreadable(std::to_string(f.size()) + " fields, the columns read need " +
                        std::to_string(needed_));
     }
-    const double q = number(f[q_], "q");
     const double e = number(f[e_], "e");
     const double peri = number(f[peri_], "peri");
     const double node = number(f[node_], "node");
     const double incl = number(f[incl_], "incl");
     CatalogueEntry entry;
     if (name_ >= 0) entry.name = std::string(trim(f[name_]));
+    if (byMeanAnomaly_) {
+      MeanAnomalyElements m;
+      m.e = e;
+      m.peri = peri;
+      m.node = node;
+      m.incl = incl;
+      m.a = a_ >= 0 ? number(f[a_], "a") : number(f[q_], "q") / (1.0 - e);
+      m.meanAnomaly = number(f[ma_], "ma");
+      m.epochJd = epochJulianDate(number(f[epoch_], "epoch"), "Julian date of the epoch");
+      m.n = n_ >= 0 && !trim(f[n_]).empty() ? number(f[n_], "n") : meanMotionOfAxis(m.a);
+      entry.orbit = orbitFromMeanAnomaly(m);
+      return entry;
+    }
+    const double q = q_ >= 0 ? number(f[q_], "q") : number(f[a_], "a") * (1.0 - e);
     if (tp_ >= 0) {
       entry.orbit = ParentOrbit::with_perihelion_julian_date(q, e, peri, node, incl, number(f[tp_], "tp"));
     } else {
@@ -160,6 +192,9 @@ LineResult CsvColumns::read(const std::vector<std::string>& f) const {
       tp.month = integer(f[month_], "peri_month");
       tp.day = number(f[day_], "peri_day");
       entry.orbit = ParentOrbit::with_perihelion_date(q, e, peri, node, incl, tp);
+    }
+    if (epoch_ >= 0 && !trim(f[epoch_]).empty()) {
+      entry.orbit.epoch_jd = epochJulianDate(number(f[epoch_], "epoch"), "Julian date of the epoch");
     }
     return entry;
   });

@@ -31,8 +31,16 @@ struct LineResult {
   std::optional<CatalogueProblem> problem;
 };
 
-// Runs the reading of a line: make() throws Unreadable, or InputError for
-// elements outside their ranges; either becomes the problem of the line.
+// A value read that lies outside its range where no Field of the
+// prediction names it (the epoch): reported as InputError's are.
+class OutOfRange : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Runs the reading of a line: make() throws Unreadable, or InputError (or
+// OutOfRange) for elements outside their ranges; either becomes the problem
+// of the line.
 template <typename Make>
 LineResult readLine(Make make) {
   LineResult r;
@@ -42,9 +50,20 @@ LineResult readLine(Make make) {
     r.problem = CatalogueProblem{"", 0, u.what(), true};
   } catch (const InputError& e) {
     r.problem = CatalogueProblem{"", 0, e.what(), false};
+  } catch (const OutOfRange& e) {
+    r.problem = CatalogueProblem{"", 0, e.what(), false};
   }
   return r;
 }
+
+// The epoch of osculation [Julian date, TT], checked against the range of
+// the Julian dates the program takes (those of the perihelion passage);
+// what names it in the message. Throws OutOfRange.
+double epochJulianDate(double jd, const std::string& what);
+// The Julian date of 0h TT of a calendar date (the epochs of the Minor
+// Planet Center's formats), exactly a half day. Throws OutOfRange for a
+// month or day that is none, or a year beyond -9999..9999.
+double julianDateAt0h(int year, int month, int day, const std::string& what);
 
 // A field of a fixed-column format: its columns, counted from 1, both
 // included, and its name in messages.
@@ -70,6 +89,28 @@ struct Gap {
 void checkLayout(std::string_view line, std::initializer_list<Column> fields,
                  std::initializer_list<Gap> gaps = {});
 
+// Elements given by a mean anomaly at an epoch (the Minor Planet Center's
+// minor-planet orbits, JPL's small-body database exports).
+struct MeanAnomalyElements {
+  double a = 0.0;            // semi-major axis [AU], negative for a hyperbola
+  double e = 0.0;            // eccentricity
+  double peri = 0.0, node = 0.0, incl = 0.0;  // [degrees, J2000.0]
+  double meanAnomaly = 0.0;  // M at the epoch [degrees]
+  double n = 0.0;            // mean daily motion [degrees a day]
+  double epochJd = 0.0;      // the epoch [Julian date, TT]
+};
+// The orbit they give: q = a(1 - e), tp = epoch - M/n with M taken in
+// (-180, 180] degrees on an ellipse (the perihelion passage nearest the
+// epoch), and the epoch carried. Throws OutOfRange for a that does not fit
+// e (or e = 1), n not above 0 or M not finite, InputError for an element
+// outside the prediction's ranges.
+ParentOrbit orbitFromMeanAnomaly(const MeanAnomalyElements& elements);
+// A mean anomaly reduced to (-180, 180] degrees.
+double reducedMeanAnomaly(double m);
+// The mean daily motion [degrees a day] of a semi-major axis a [AU] by
+// Kepler's third law with Gauss's constant.
+double meanMotionOfAxis(double a);
+
 // JPL's comet list: the header test and one data line.
 bool isJplHeaderRule(std::string_view line);
 bool looksLikeJplLine(std::string_view line);
@@ -78,6 +119,16 @@ LineResult readJplLine(std::string_view line);
 // The Minor Planet Center's one-line comet elements.
 bool looksLikeMpcLine(std::string_view line);
 LineResult readMpcLine(std::string_view line);
+
+// The Minor Planet Center's minor-planet orbits (MPCORB.DAT, NEA.txt).
+bool looksLikeMpcOrbitLine(std::string_view line);
+LineResult readMpcOrbitLine(std::string_view line);
+// The MPC's packed forms, unpacked: a date of 5 characters (1996 Jan. 10 =
+// J961A) as a Julian date at 0h TT; a designation of columns 1-7 as the MPC
+// writes it unpacked ("(433)", "2019 AA", "2040 P-L"), empty when it is
+// none of the packed forms.
+std::optional<CalendarDate> unpackDate(std::string_view packed);
+std::string unpackDesignation(std::string_view packed);
 
 // CSV with a header line naming the columns. A record's fields as RFC 4180
 // writes them: a field is quoted when a quote is its first character (blanks
@@ -101,6 +152,9 @@ class CsvColumns {
  private:
   int name_ = -1, q_ = -1, e_ = -1, peri_ = -1, node_ = -1, incl_ = -1;
   int tp_ = -1, year_ = -1, month_ = -1, day_ = -1;
+  int epoch_ = -1;
+  int a_ = -1, ma_ = -1, n_ = -1;  // semi-major axis, mean anomaly, mean daily motion
+  bool byMeanAnomaly_ = false;      // the perihelion passage from ma at the epoch (no tp)
   int needed_ = 0;  // fields a row must have
 };
 

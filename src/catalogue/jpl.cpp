@@ -1,7 +1,8 @@
 // JPL's comet list: two header lines (column names, then a rule of dashes),
-// then one comet a line in fixed columns: name 1-44, epoch 45-51 (MJD; its
-// rule of dashes begins in column 45, and the epochs of seven characters of
-// the ancient comets fill it), q 53-63 [AU], e 65-74, i 76-84, omega 86-94,
+// then one comet a line in fixed columns: name 1-44, epoch 45-51 (the epoch
+// of osculation as a Modified Julian Date, TT; its rule of dashes begins in
+// column 45, and the epochs of seven characters of the ancient comets fill
+// it, -9480 for 3D/Biela's elements of 1832), q 53-63 [AU], e 65-74, i 76-84, omega 86-94,
 // Omega 96-104 [degrees, ecliptic and equinox J2000.0], perihelion time
 // yyyymmdd.ddddd 106-119 (TT; the year may carry a sign), reference 121 on.
 // The columns between the numbers are blank and the numbers right-aligned.
@@ -64,6 +65,13 @@ LineResult readJplLine(std::string_view line) {
     CatalogueEntry entry;
     entry.name = std::string(trim(columns(line, 1, 44)));
     entry.orbit = ParentOrbit::with_perihelion_date(q, e, peri, node, incl, tp);
+    // MJD = JD - 2400000.5, the Modified Julian Date's definition (its day
+    // begins at midnight, the Julian date's at noon). A blank epoch is none.
+    const std::string_view epoch = trim(columns(line, 45, 51));
+    if (!epoch.empty()) {
+      entry.orbit.epoch_jd =
+          epochJulianDate(number(epoch, "epoch in columns 45-51") + 2400000.5, "Julian date of the epoch");
+    }
     return entry;
   });
 }

@@ -18,8 +18,23 @@
 namespace shower::catalogue {
 
 namespace {
+
 constexpr int LAST_COLUMN = 79;  // the inclination's
+
+// The epoch of osculation, year, month and day in columns 82-85, 86-87 and
+// 88-89 (yyyymmdd, 0h TT), or none where they are blank (elements without
+// an epoch, or a line that ends before them).
+std::optional<double> epochOfColumns82To89(std::string_view field) {
+  if (trim(field).empty()) return std::nullopt;
+  const std::string what = "epoch in columns 82-89";
+  if (field.size() != 8 || field.find_first_not_of("0123456789") != std::string_view::npos) {
+    throw Unreadable(what + " " + quoted(field) + " is not a date yyyymmdd");
+  }
+  return julianDateAt0h(integer(field.substr(0, 4), what), integer(field.substr(4, 2), what),
+                        integer(field.substr(6, 2), what), what);
 }
+
+}  // namespace
 
 bool looksLikeMpcLine(std::string_view line) {
   return line.size() >= LAST_COLUMN && isNumber(columns(line, 15, 18)) &&
@@ -62,6 +77,7 @@ LineResult readMpcLine(std::string_view line) {
     entry.name = std::string(trim(columns(line, 103, 158)));
     if (entry.name.empty()) entry.name = std::string(trim(columns(line, 1, 12)));
     entry.orbit = ParentOrbit::with_perihelion_date(q, e, peri, node, incl, tp);
+    entry.orbit.epoch_jd = epochOfColumns82To89(columns(line, 82, 89));
     return entry;
   });
 }

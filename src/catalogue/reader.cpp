@@ -3,9 +3,13 @@
 //   - a first line with a comma that is no data line of the fixed-column
 //     formats: a CSV header;
 //   - a second line that is a rule of dashes: JPL's comet list with its two
-//     header lines;
+//     header lines (or the MPC's minor-planet orbits under a header of
+//     column names, when the line after the rule is one of them);
 //   - a first line whose fixed columns hold the Minor Planet Center's
-//     elements, or JPL's (a list without its header).
+//     elements (comets or minor planets), or JPL's (a list without its
+//     header);
+//   - a header of text ending in a row of dashes within MPC_HEADER_LINES
+//     lines, followed by the MPC's minor-planet orbits (MPCORB.DAT).
 // Lines longer than text::LINE_LIMIT are reported and passed over unread; a
 // read error, or memory that runs out, ends the reading with a problem that
 // says so.
@@ -28,6 +32,7 @@ const char* catalogue_format_name(CatalogueFormat format) {
   switch (format) {
     case CatalogueFormat::JplComets: return "JPL comet list";
     case CatalogueFormat::MpcComets: return "MPC one-line comet elements";
+    case CatalogueFormat::MpcOrbits: return "MPC minor-planet orbits";
     case CatalogueFormat::Csv: return "CSV";
     case CatalogueFormat::Unknown: return "unknown";
   }
@@ -128,19 +133,43 @@ void Reading::recognise() {
   const std::string& l1 = first.text;
   const bool mpc = looksLikeMpcLine(l1);
   const bool jpl = looksLikeJplLine(l1);
-  if (l1.find(',') != std::string::npos && !mpc && !jpl) {
+  const bool orbits = looksLikeMpcOrbitLine(l1);
+  if (l1.find(',') != std::string::npos && !mpc && !jpl && !orbits) {
     format_ = CatalogueFormat::Csv;
     if (hasSecond) ahead_.push_front(std::move(second));
     try {
       csv_.emplace(splitCsv(l1));
     } catch (const Unreadable& u) {
-      problem(first.number, u.what(), true);
+      // A header of text with a comma in its first line may still be the
+      // MPC's, above its minor-planet orbits.
+      const std::int64_t at = first.number;
+      std::deque<Line> read;
+      read.push_back(std::move(first));
+      for (Line& l : ahead_) read.push_back(std::move(l));
+      ahead_.clear();
+      if (mpcOrbitsAfterHeader(std::move(read))) {
+        csv_.reset();
+        format_ = CatalogueFormat::MpcOrbits;
+        return;
+      }
+      problem(at, u.what(), true);
       finished_ = notACatalogue_ = true;
       ahead_.clear();
     }
     return;
   }
   if (hasSecond && isJplHeaderRule(second.text)) {
+    // Column names and their rule: JPL's list, or the MPC's minor-planet
+    // orbits when the first line after the rule is one of them.
+    Line third;
+    while (readRaw(third)) {
+      if (third.tooLong || !trim(third.text).empty()) {
+        const bool orbitLine = !third.tooLong && looksLikeMpcOrbitLine(third.text) && !looksLikeJplLine(third.text);
+        format_ = orbitLine ? CatalogueFormat::MpcOrbits : CatalogueFormat::JplComets;
+        ahead_.push_back(std::move(third));
+        return;
+      }
+    }
     format_ = CatalogueFormat::JplComets;
     return;
   }
@@ -149,22 +178,59 @@ void Reading::recognise() {
   // A first line that cannot be read may be a faulty object of a catalogue
   // whose next line reads: the format is the next line's, and the first line
   // is reported as a line of that format, with its reason.
-  const bool unknownFirst = !mpc && !jpl && hasSecond;
+  const bool unknownFirst = !mpc && !jpl && !orbits && hasSecond;
   const bool mpcNext = unknownFirst && looksLikeMpcLine(ahead_[1].text);
-  const bool jplNext = unknownFirst && !mpcNext && looksLikeJplLine(ahead_[1].text);
+  const bool orbitsNext = unknownFirst && !mpcNext && looksLikeMpcOrbitLine(ahead_[1].text);
+  const bool jplNext = unknownFirst && !mpcNext && !orbitsNext && looksLikeJplLine(ahead_[1].text);
   if (mpc || mpcNext) {
     format_ = CatalogueFormat::MpcComets;
+  } else if (orbits || orbitsNext) {
+    format_ = CatalogueFormat::MpcOrbits;
   } else if (jpl || jplNext) {
     format_ = CatalogueFormat::JplComets;
   } else {
-    problem(ahead_.front().number,
+    const std::int64_t at = ahead_.front().number;
+    std::deque<Line> read = std::move(ahead_);
+    ahead_.clear();
+    if (mpcOrbitsAfterHeader(std::move(read))) {
+      format_ = CatalogueFormat::MpcOrbits;
+      return;
+    }
+    problem(at,
             "not a catalogue of a known format: neither JPL's comet list (two header lines, then "
-            "fixed columns), nor the Minor Planet Center's one-line comet elements, nor CSV with a "
-            "header line naming the columns name,q,e,peri,node,incl and tp or "
-            "peri_year,peri_month,peri_day",
+            "fixed columns), nor the Minor Planet Center's one-line comet elements or minor-planet "
+            "orbits, nor CSV with a header line naming the columns name,q,e,peri,node,incl and tp or "
+            "peri_year,peri_month,peri_day (or a,ma,epoch)",
             true);
     finished_ = notACatalogue_ = true;
     ahead_.clear();
+  }
+}
+
+// The header of MPCORB.DAT: lines of text, the last a row of dashes, within
+// MPC_HEADER_LINES lines (those read so far, `read`, counted), then the
+// first object after the blank lines that follow it. True, with that line
+// ahead, when it is one of the MPC's minor-planet orbits; the header's lines
+// are dropped.
+bool Reading::mpcOrbitsAfterHeader(std::deque<Line> read) {
+  int counted = 0;
+  bool rule = false;
+  Line line;
+  for (;;) {
+    if (!read.empty()) {
+      line = std::move(read.front());
+      read.pop_front();
+    } else if ((!rule && counted >= MPC_HEADER_LINES) || !readRaw(line)) {
+      return false;
+    }
+    ++counted;
+    if (!line.tooLong && trim(line.text).empty()) continue;
+    if (rule) {
+      if (line.tooLong || !looksLikeMpcOrbitLine(line.text)) return false;
+      ahead_.push_back(std::move(line));
+      return true;
+    }
+    rule = !line.tooLong && isJplHeaderRule(line.text);
   }
 }
 
@@ -225,6 +291,8 @@ bool Reading::nextEntry(CatalogueEntry& entry) {
       r = readCsv(line);
     } else if (format_ == CatalogueFormat::MpcComets) {
       r = readMpcLine(line.text);
+    } else if (format_ == CatalogueFormat::MpcOrbits) {
+      r = readMpcOrbitLine(line.text);
     } else {
       r = readJplLine(line.text);
     }

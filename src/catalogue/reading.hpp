@@ -23,6 +23,12 @@ namespace shower::catalogue {
 // and the reading stays linear in the length of the file.
 constexpr int CSV_RECORD_LINES = 8;
 
+// The header of the MPC's minor-planet orbits (MPCORB.DAT: some forty lines
+// of text, the last a row of dashes) is looked for within this many lines;
+// a file whose first lines are of no format and hold no such header within
+// them is no catalogue.
+constexpr int MPC_HEADER_LINES = 100;
+
 class Reading;
 
 namespace detail {
@@ -63,6 +69,7 @@ class Reading {
   void tooLong(const Line& line);
   void outOfMemory();
   void recognise();
+  bool mpcOrbitsAfterHeader(std::deque<Line> read);
   bool nextEntry(CatalogueEntry& entry);
   LineResult readCsv(Line& line);
 

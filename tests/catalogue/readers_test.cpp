@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -404,10 +405,10 @@ TEST(Problems, FilesThatAreNoCatalogue) {
   } cases[] = {
       {"text", "\nhello world\n1 2 3\n",
        "not a catalogue of a known format: neither JPL's comet list (two header lines, then fixed columns), "
-       "nor the Minor Planet Center's one-line comet elements, nor CSV with a header line naming the columns "
-       "name,q,e,peri,node,incl and tp or peri_year,peri_month,peri_day"},
+       "nor the Minor Planet Center's one-line comet elements or minor-planet orbits, nor CSV with a header "
+       "line naming the columns name,q,e,peri,node,incl and tp or peri_year,peri_month,peri_day (or a,ma,epoch)"},
       {"CSV without node and a perihelion time", "name,q,e,peri,incl,peri_year\nx,1,0.5,10,30,2026\n",
-       "the CSV header names no column node, tp (or peri_year, peri_month and peri_day)"},
+       "the CSV header names no column node, tp (or peri_year, peri_month and peri_day, or ma and epoch)"},
       // A quantity in two columns, or the perihelion passage in both forms,
       // would be read from one of them without a word.
       {"CSV with q twice", "name,q,Q,e,peri,node,incl,tp\nx,1,2,0.5,10,20,30,2451545\n",
@@ -543,6 +544,64 @@ TEST(Reader, TellsAFileThatIsNoCatalogue) {
     EXPECT_EQ(reader.not_a_catalogue(), c.notACatalogue);
     EXPECT_EQ(reader.unreadable(), c.unreadable);
     EXPECT_EQ(reader.entries(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace shower
+
+namespace shower {
+namespace {
+
+// The epoch of osculation where a format gives one: JPL's list in columns
+// 45-51 as a Modified Julian Date (JD - 2400000.5), the MPC's comet lines in
+// columns 82-89 as yyyymmdd at 0h TT, a CSV's column epoch as a Julian date.
+// A blank epoch is none; a faulty one is the line's problem, as any field's.
+TEST(Epochs, ReadWhereTheFormatGivesOne) {
+  const std::string csvHeader = "name,q,e,peri,node,incl,tp,epoch\n";
+  const struct {
+    const char* label;
+    std::string line;  // a file of this one line (with the CSV's header)
+    std::optional<double> epoch;
+    std::string reason;  // empty: read
+    bool unreadable;
+  } cases[] = {
+      {"JPL MJD 50000", jpl, 2450000.5, "", false},
+      // 3D/Biela's elements of 1832 in the comet list: a negative MJD.
+      {"JPL negative MJD", jplWith(45, "  -9480"), 2390520.5, "", false},
+      {"JPL blank epoch", jplWith(45, "       "), std::nullopt, "", false},
+      {"JPL epoch not a number", jplWith(45, "  5x000"), std::nullopt,
+       "epoch in columns 45-51 \"5x000\" is not a number", true},
+      // 2026 January 1.0: 2000 January 1.0 (JD 2451544.5) and 26 years of
+      // 365 days with 7 leap days (2000, 2004, ..., 2024).
+      {"MPC 20260101", mpc, 2451544.5 + 26 * 365 + 7, "", false},
+      {"MPC blank epoch", mpcWith(82, "        "), std::nullopt, "", false},
+      {"MPC line ending before the epoch", mpc.substr(0, 79), std::nullopt, "", false},
+      {"MPC epoch not a date", mpcWith(82, "2026-1-1"), std::nullopt,
+       "epoch in columns 82-89 \"2026-1-1\" is not a date yyyymmdd", true},
+      {"MPC epoch of month 13", mpcWith(82, "20261301"), std::nullopt,
+       "epoch in columns 82-89 2026-13-01 is out of range: accepted is a date of the years -9999 to 9999", false},
+      {"CSV epoch", csvHeader + "x,1,0.5,10,20,30,2451545,2461000.5", 2461000.5, "", false},
+      {"CSV empty epoch", csvHeader + "x,1,0.5,10,20,30,2451545, ", std::nullopt, "", false},
+      {"CSV epoch not a number", csvHeader + "x,1,0.5,10,20,30,2451545,J2000", std::nullopt,
+       "epoch \"J2000\" is not a number", true},
+      {"CSV epoch out of range", csvHeader + "x,1,0.5,10,20,30,2451545,1e9", std::nullopt,
+       "Julian date of the epoch 1e+09 is out of range: accepted is from -1930712.5 to less than 5373484.5 "
+       "days",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Catalogue cat = readText(c.line + "\n");
+    if (c.reason.empty()) {
+      ASSERT_EQ(cat.entries.size(), 1u) << cat.problems.front().reason;
+      EXPECT_EQ(cat.entries[0].orbit.epoch_jd, c.epoch);
+    } else {
+      EXPECT_TRUE(cat.entries.empty());
+      ASSERT_EQ(cat.problems.size(), 1u);
+      EXPECT_EQ(cat.problems[0].reason, c.reason);
+      EXPECT_EQ(cat.problems[0].unreadable, c.unreadable);
+    }
   }
 }
 

@@ -77,8 +77,8 @@ TEST(ScanMessages, FromTheProgram) {
                    "min_dist,dist,dt,status\n");
   EXPECT_EQ(r.err, dir + "/not\\x1B[31m.txt:1: cannot be read: not a catalogue of a known format: neither JPL's "
                          "comet list (two header lines, then fixed columns), nor the Minor Planet Center's one-line "
-                         "comet elements, nor CSV with a header line naming the columns name,q,e,peri,node,incl and "
-                         "tp or peri_year,peri_month,peri_day\n"
+                         "comet elements or minor-planet orbits, nor CSV with a header line naming the columns "
+                         "name,q,e,peri,node,incl and tp or peri_year,peri_month,peri_day (or a,ma,epoch)\n"
                          "shower scan: 0 objects read, 0 computed for 2026, 0 skipped (0 outside the ranges, 0 "
                          "unreadable); 1 file not a catalogue of a known format; 0 methods stopped by a failed "
                          "consistency check\n");
