@@ -148,10 +148,13 @@ def test_a_catalogue_as_a_frame():
     with pytest.warns(UserWarning):
         catalogue = shower.read_catalogue(COMET_LIST)
     frame = catalogue.to_frame()
-    assert list(frame.columns) == ["name", "line", "q", "e", "peri", "node", "incl", "tp"]
+    assert list(frame.columns) == ["name", "line", "q", "e", "peri", "node", "incl", "tp", "epoch_jd"]
     assert len(frame) == len(catalogue)
     assert frame["name"].tolist() == [e.name for e in catalogue]
     assert frame["line"].tolist() == [e.line for e in catalogue]
     for key in ("q", "e", "peri", "node", "incl", "tp"):
         assert frame[key].dtype == "float64"
         assert [x.hex() for x in frame[key]] == [getattr(e.orbit, key).hex() for e in catalogue]
+    # The epoch of the elements: NaN where the entry has none.
+    assert frame["epoch_jd"].dtype == "float64"
+    assert [None if x != x else x for x in frame["epoch_jd"]] == [e.orbit.epoch_jd for e in catalogue]
