@@ -33,6 +33,7 @@ enum class Input {
   To,          // the last year of a range of years of investigation
   MaxD,        // a scan's largest D kept
   MaxDist,     // a scan's largest distance from the Earth's orbit kept [AU]
+  Epoch,       // the epoch of the elements: a Julian date, a calendar date or a date and time (TT)
 };
 
 // What is wrong with a value.
@@ -112,11 +113,19 @@ Result<YearRange> read_years(const Source& source);
 // 00:00 to 23:59:59.999999999).
 Result<CalendarDate> read_date(Input input, std::string_view text);
 
+// The epoch of osculation of the elements as a Julian date (TT): a date or a
+// date and time as read_date reads them, or else a number, the Julian date
+// itself; either within the calendar's range, the dates of the years -9999
+// to 9999 (the range of Field::PerihelionJulianDate). A time in UTC is
+// refused as read_date refuses it.
+Result<double> read_epoch(Input input, std::string_view text);
+
 // The parent orbit: the elements Input::Q, E, Peri, Node, Incl, each read as
 // a number (the first that cannot be read is refused), then checked against
 // its range (the first outside is refused), then the perihelion passage,
 // given either as Input::Perihelion (read_date) or as Input::Tp (a Julian
-// date), one of the two.
+// date), one of the two, then the epoch of the elements, Input::Epoch
+// (read_epoch), when it is given.
 Result<ParentOrbit> read_orbit(const Source& source);
 
 // The refusal in words, each input named by name: for example

@@ -25,7 +25,7 @@ enum class RecordStatus {
 // One record of a scan: one object, year and arc (and, with all_methods, one
 // method). The fields of the CSV and JSON Lines output, in their order:
 // name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,
-// q,e,peri,node,incl,min_dist,dist,dt,status
+// q,e,peri,node,incl,min_dist,dist,dt,status,epoch_jd
 // (their types, units and absent values: docs/schema/record.schema.json).
 struct ScanRecord {
   std::string name;
@@ -40,6 +40,9 @@ struct ScanRecord {
   // The consistency message when the status is Stopped (as the dialogue
   // shows it), otherwise empty.
   std::string message;
+  // The epoch of the parent's elements [Julian date, TT]; empty when its
+  // source gives none.
+  std::optional<double> epoch_jd;
 };
 
 // The status field as the records write it: "ok", "no-method",
@@ -101,6 +104,9 @@ struct ScanSummary {
   long objects = 0;          // objects read (entries of the catalogue) and computed
   long computed = 0;         // object-years computed
   long stopped_methods = 0;  // methods stopped by a failed consistency test (per object and year)
+  // Objects computed with a year of the range far from their elements' epoch
+  // (far_from_epoch, shower/epoch.hpp).
+  long far_from_epoch = 0;
   bool stopped = false;      // should_stop stopped the scan: the counts are of the objects emitted
 };
 
@@ -112,8 +118,9 @@ std::string scan_problem_line(const CatalogueProblem& problem);
 // and skipped (unreadable and outside the ranges, as the readers counted
 // them: CatalogueReader::unreadable() and out_of_range()), the files that are
 // no catalogue of a known format (the readers whose not_a_catalogue() is
-// true; each one's problem is among the unreadable but stands for no object)
-// and the methods stopped by a failed consistency check.
+// true; each one's problem is among the unreadable but stands for no object),
+// the methods stopped by a failed consistency check and, when there are any,
+// the objects far from their elements' epoch.
 std::string scan_closing_line(const ScanSummary& summary, int first_year, int last_year,
                               std::int64_t unreadable, std::int64_t outside, std::int64_t not_catalogues = 0);
 

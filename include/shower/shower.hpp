@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shower/catalogue.hpp"
+#include "shower/epoch.hpp"
 #include "shower/json.hpp"
 #include "shower/objects.hpp"
 #include "shower/orbit.hpp"

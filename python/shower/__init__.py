@@ -43,6 +43,7 @@ from ._core import (
     ParentOrbit,
     Prediction,
     ShowerPrediction,
+    far_from_epoch,
     method_name,
     predict,
 )
@@ -53,7 +54,7 @@ __all__ = [
     "COLUMNS", "MAX_SCAN_JOBS", "METHODS", "ArcApproach", "ArcPrediction", "BestMethod", "CalendarDate",
     "Catalogue", "CatalogueEntry", "CatalogueProblem", "ConsistencyStop", "FittedOrbit",
     "InputError", "MethodOutcome", "ParentOrbit", "Prediction", "ShowerPrediction",
-    "method_name", "predict", "read_catalogue", "scan",
+    "far_from_epoch", "method_name", "predict", "read_catalogue", "scan",
 ]
 
 _result.install()
@@ -164,7 +165,7 @@ def scan(orbits, years, jobs=None, all_methods=False, max_d=None, max_dist=None,
     (input order, then year, then arc, pre before post) with the same columns:
 
         name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,
-        max_date,q,e,peri,node,incl,min_dist,dist,dt,status
+        max_date,q,e,peri,node,incl,min_dist,dist,dt,status,epoch_jd
 
     name, arc, method, max_date and status are str ("" where the CSV field is
     empty: method when no method applies, max_date without a prediction);

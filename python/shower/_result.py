@@ -16,8 +16,11 @@ def _date_text(date):
 
 def orbit_to_dict(orbit):
     """The parent orbit as a dictionary with the keys of the command line's
-    JSON: the elements, tp (the perihelion time as a Julian date, TT) and
-    perihelion_date (its calendar date, YYYY-MM-DD.ddddd)."""
+    JSON: the elements, tp (the perihelion time as a Julian date, TT),
+    perihelion_date (its calendar date, YYYY-MM-DD.ddddd), epoch_jd (the
+    epoch of the elements as a Julian date, TT) and epoch_date (written as
+    perihelion_date), both None when the epoch is unknown."""
+    epoch = orbit.epoch_jd
     return {
         "q": orbit.q,
         "e": orbit.e,
@@ -26,6 +29,9 @@ def orbit_to_dict(orbit):
         "incl": orbit.incl,
         "tp": orbit.tp,
         "perihelion_date": _core.format_perihelion_date(orbit.perihelion_date),
+        "epoch_jd": epoch,
+        "epoch_date": None if epoch is None else _core.format_perihelion_date(
+            _core.date_from_centuries((epoch - 2451545.0) / 36525.0)),
     }
 
 
@@ -83,6 +89,7 @@ def prediction_to_dict(prediction):
     return {
         "orbit": orbit_to_dict(prediction.orbit),
         "year": prediction.year,
+        "far_from_epoch": prediction.far_from_epoch,
         "pre_perihelion": _arc_dict(prediction.pre_perihelion),
         "post_perihelion": _arc_dict(prediction.post_perihelion),
         "no_method_applies": prediction.no_method_applies,
@@ -90,8 +97,9 @@ def prediction_to_dict(prediction):
 
 
 def _orbit_repr(o):
+    epoch = "" if o.epoch_jd is None else f", epoch_jd={o.epoch_jd!r}"
     return (f"shower.ParentOrbit(q={o.q!r}, e={o.e!r}, peri={o.peri!r}, node={o.node!r}, "
-            f"incl={o.incl!r}, perihelion={o.tp!r})")
+            f"incl={o.incl!r}, perihelion={o.tp!r}{epoch})")
 
 
 def _date_repr(d):
@@ -174,8 +182,9 @@ def _catalogue_repr(c):
 def catalogue_to_frame(catalogue):
     """The entries as a pandas DataFrame, one row an entry in the
     catalogue's order: name, line, the elements q [AU], e, peri, node, incl
-    [degrees, J2000.0] and tp (the perihelion time as a Julian date, TT), the
-    numbers as float64 to the last bit."""
+    [degrees, J2000.0], tp (the perihelion time as a Julian date, TT) and
+    epoch_jd (the epoch of the elements, a Julian date, TT; NaN when
+    unknown), the numbers as float64 to the last bit."""
     import pandas as pd
 
     entries = catalogue.entries
@@ -184,6 +193,8 @@ def catalogue_to_frame(catalogue):
         "line": pd.Series([e.line for e in entries], dtype="int64"),
         **{key: pd.Series([getattr(e.orbit, key) for e in entries], dtype="float64")
            for key in ("q", "e", "peri", "node", "incl", "tp")},
+        "epoch_jd": pd.Series([math.nan if e.orbit.epoch_jd is None else e.orbit.epoch_jd for e in entries],
+                              dtype="float64"),
     })
     return frame
 

@@ -85,8 +85,8 @@ struct PerihelionName {
       py::detail::const_name("tuple[int, int, float] | CalendarDate | datetime.date | float");
 };
 
-ParentOrbit make_orbit(double q, double e, double peri, double node, double incl,
-                       const AnyOf<PerihelionName>& perihelion_any) {
+ParentOrbit orbit_of(double q, double e, double peri, double node, double incl,
+                     const AnyOf<PerihelionName>& perihelion_any) {
   const py::handle perihelion = perihelion_any.value;
   const py::module_ datetime = py::module_::import("datetime");
   if (py::isinstance<CalendarDate>(perihelion)) {
@@ -117,16 +117,40 @@ ParentOrbit make_orbit(double q, double e, double peri, double node, double incl
       "or datetime.date, or a Julian date");
 }
 
+// The epoch of the elements as a Julian date: within the calendar's range,
+// as the command line's --epoch takes it.
+std::optional<double> checked_epoch(std::optional<double> epoch_jd) {
+  if (epoch_jd && !accepted(Field::PerihelionJulianDate, *epoch_jd)) {
+    throw py::value_error("epoch_jd: the epoch " + py::repr(py::float_(*epoch_jd)).cast<std::string>() +
+                          " is out of range: accepted is a Julian date " +
+                          describe_range(Field::PerihelionJulianDate));
+  }
+  return epoch_jd;
+}
+
+ParentOrbit make_orbit(double q, double e, double peri, double node, double incl,
+                       const AnyOf<PerihelionName>& perihelion, std::optional<double> epoch_jd) {
+  ParentOrbit o = orbit_of(q, e, peri, node, incl, perihelion);
+  o.epoch_jd = checked_epoch(epoch_jd);
+  return o;
+}
+
+// The state: the five elements, the perihelion time [Julian centuries] and
+// the epoch (None when unknown). A state of six values, without the epoch,
+// is that of the package's versions before the epoch was carried: it is
+// read as an orbit without one.
 py::tuple orbit_state(const ParentOrbit& o) {
   return py::make_tuple(o.perihelion_distance, o.eccentricity, o.argument_of_perihelion,
-                        o.ascending_node, o.inclination, o.perihelion_time);
+                        o.ascending_node, o.inclination, o.perihelion_time, o.epoch_jd);
 }
 
 ParentOrbit orbit_from_state(const py::tuple& s) {
-  check_state(s, 6, "ParentOrbit");
+  if (s.size() != 6) check_state(s, 7, "ParentOrbit");
   const ParentOrbit o{state_value<double>(s, 0, "ParentOrbit"), state_value<double>(s, 1, "ParentOrbit"),
                       state_value<double>(s, 2, "ParentOrbit"), state_value<double>(s, 3, "ParentOrbit"),
-                      state_value<double>(s, 4, "ParentOrbit"), state_value<double>(s, 5, "ParentOrbit"), std::nullopt};
+                      state_value<double>(s, 4, "ParentOrbit"), state_value<double>(s, 5, "ParentOrbit"),
+                      s.size() == 7 ? checked_epoch(state_value<std::optional<double>>(s, 6, "ParentOrbit"))
+                                    : std::nullopt};
   validate(o);
   return o;
 }
@@ -190,7 +214,7 @@ void bind_orbit(py::module_& m) {
 
   py::class_<ParentOrbit>(m, "ParentOrbit", R"(The osculating orbit of the parent body.
 
-ParentOrbit(q, e, peri, node, incl, perihelion)
+ParentOrbit(q, e, peri, node, incl, perihelion, epoch_jd=None)
 
 q: perihelion distance [AU]; e: eccentricity; peri: argument of perihelion,
 node: longitude of the ascending node, incl: inclination [degrees, ecliptic
@@ -201,10 +225,13 @@ and equinox J2000.0]. perihelion, the time of perihelion passage (TT), is one of
   datetime is turned to UTC first) is taken as the fraction of the day, so the
   difference between UT and TT, about a minute, is neglected;
 - a float: the Julian date.
+epoch_jd, the epoch of the osculating elements as a Julian date (TT), or None
+when unknown: written in the outputs, and far_from_epoch() tells whether a
+year lies far from it.
 Each value is checked against the range the dialogue accepts; InputError names
 the first one refused.)")
       .def(py::init(&make_orbit), py::arg("q"), py::arg("e"), py::arg("peri"), py::arg("node"),
-           py::arg("incl"), py::arg("perihelion"))
+           py::arg("incl"), py::arg("perihelion"), py::kw_only(), py::arg("epoch_jd") = py::none())
       .def_readonly("q", &ParentOrbit::perihelion_distance, "perihelion distance [AU]")
       .def_readonly("e", &ParentOrbit::eccentricity, "eccentricity")
       .def_readonly("peri", &ParentOrbit::argument_of_perihelion, "argument of perihelion [degrees]")
@@ -223,6 +250,8 @@ the first one refused.)")
           "perihelion_date",
           [](const ParentOrbit& o) { return date_from_centuries(o.perihelion_time); },
           "time of perihelion passage as a calendar date (TT)")
+      .def_readonly("epoch_jd", &ParentOrbit::epoch_jd,
+                    "the epoch of the osculating elements as a Julian date (TT); None when unknown")
       .def(
           "__eq__",
           [](const ParentOrbit& a, const AnyOf<AnyName>& other) {
@@ -233,7 +262,7 @@ the first one refused.)")
                          x.eccentricity == y.eccentricity &&
                          x.argument_of_perihelion == y.argument_of_perihelion &&
                          x.ascending_node == y.ascending_node && x.inclination == y.inclination &&
-                         x.perihelion_time == y.perihelion_time;
+                         x.perihelion_time == y.perihelion_time && x.epoch_jd == y.epoch_jd;
                 },
                 a);
           },
@@ -241,6 +270,10 @@ the first one refused.)")
       .def("__hash__", [](const ParentOrbit& o) { return py::hash(orbit_state(o)); })
       .def(py::pickle(&orbit_state, &orbit_from_state));
 
+  m.def("far_from_epoch", &far_from_epoch, py::arg("orbit"), py::arg("year"),
+        "True when the year of investigation lies far from the epoch of the orbit's elements: more than 50 "
+        "years and more than one orbital period from it (never for an unbound orbit, nor without an "
+        "epoch). The perturbations since the epoch are not taken into account.");
   m.def("format_perihelion_date", &format_perihelion_date,
       py::arg("date"), "A perihelion date as the command line's JSON writes it: YYYY-MM-DD.ddddd.");
   m.def("julian_date_from_centuries", &julian_date_from_centuries, py::arg("centuries"),

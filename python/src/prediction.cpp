@@ -201,6 +201,10 @@ void bind_prediction(py::module_& m) {
           },
           py::arg("name"), py::return_value_policy::reference_internal,
           "the arc 'pre' or 'post'")
+      .def_property_readonly(
+          "far_from_epoch", [](const Prediction& p) { return far_from_epoch(p.orbit, p.year); },
+          "True when the year lies far from the epoch of the orbit's elements (shower.far_from_epoch): "
+          "the perturbations since then are not taken into account")
       .def_property_readonly("no_method_applies", &Prediction::no_method_applies,
                              "True when no method applies to either arc")
       .def_property_readonly(

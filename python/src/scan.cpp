@@ -52,6 +52,7 @@ struct Columns {
   std::vector<std::string> name, arc, method, max_date, status;
   std::vector<std::int64_t> year, object;
   std::vector<double> numbers[number_count];
+  std::vector<double> epoch;  // the columns after the status
 
   void add(const ScanRecord& r, std::int64_t position) {
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
@@ -79,6 +80,7 @@ struct Columns {
       v[14] = r.approach->days_since_nearest_point.value_or(none);
     }
     for (int k = 0; k < number_count; ++k) numbers[k].push_back(v[k]);
+    epoch.push_back(r.epoch_jd.value_or(none));
   }
 };
 
@@ -107,6 +109,7 @@ py::dict to_dict(const Columns& c) {
   d["max_date"] = to_list(c.max_date);
   for (int k = 7; k < Columns::number_count; ++k) d[Columns::number_names[k]] = to_array(c.numbers[k]);
   d["status"] = to_list(c.status);
+  d["epoch_jd"] = to_array(c.epoch);
   d["_object"] = to_array(c.object);
   return d;
 }

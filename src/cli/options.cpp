@@ -26,6 +26,7 @@ std::string optionName(Input input) {
     case Input::To: return "--to";
     case Input::MaxD: return "--max-d";
     case Input::MaxDist: return "--max-dist";
+    case Input::Epoch: return "--epoch";
   }
   return "--value";
 }
@@ -103,6 +104,7 @@ input::Source orbitSource(const OrbitOptions& o) {
       case Input::Incl: return o.incl;
       case Input::Perihelion: return o.perihelion;
       case Input::Tp: return o.tp;
+      case Input::Epoch: return o.epoch;
       default: return std::nullopt;
     }
   };

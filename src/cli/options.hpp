@@ -32,10 +32,12 @@ CalendarDate dateOption(const std::string& option, const std::string& text);
 
 // The parent orbit of the options --q, --e, --peri, --node, --incl and the
 // perihelion passage as a date (--perihelion) or a Julian date (--tp), the
-// one given; validated with the dialogue's ranges.
+// one given, and the epoch of the elements (--epoch, a date or a Julian
+// date) when given; validated with the dialogue's ranges.
 struct OrbitOptions {
   std::string q, e, peri, node, incl;
   std::optional<std::string> perihelion, tp;
+  std::optional<std::string> epoch;  // --epoch, when given
 };
 ParentOrbit orbitOption(const OrbitOptions& o);
 // The texts of the options as the input room asks for them.

@@ -19,6 +19,7 @@ namespace {
 struct PredictArgs {
   OrbitOptions orbit;
   std::string perihelion, tp;  // the texts of --perihelion and --tp, when given
+  std::string epoch;           // the text of --epoch, when given
   std::string year;
   std::string to;  // the text of --to, when given
   std::string format = "text";
@@ -30,6 +31,7 @@ struct PredictArgs {
   // refused by its reader, never taken for an option left out).
   CLI::Option* perihelionOption = nullptr;
   CLI::Option* tpOption = nullptr;
+  CLI::Option* epochOption = nullptr;
   CLI::Option* toOption = nullptr;
   CLI::Option* nameOption = nullptr;
   CLI::Option* objectOption = nullptr;
@@ -82,6 +84,7 @@ int runPredict(PredictArgs a) {
   if (a.nameOption->count() > 0 && a.name.empty()) throw UsageError("--name \"\": the name is empty");
   a.orbit.perihelion = given(a.perihelionOption, a.perihelion);
   a.orbit.tp = given(a.tpOption, a.tp);
+  a.orbit.epoch = given(a.epochOption, a.epoch);
   const std::optional<std::string> object = given(a.objectOption, a.object);
   if (object) {
     checkObjectQuery(*object);
@@ -157,8 +160,14 @@ void addPredictCommand(CLI::App& app, std::function<int()>& run) {
   args->tpOption =
       sub->add_option("--tp", args->tp, "the perihelion passage as a Julian date (TT)")->type_name("JD");
   args->perihelionOption->excludes(args->tpOption);
+  args->epochOption =
+      sub->add_option("--epoch", args->epoch,
+                      "the epoch of the elements (TT), a date as --perihelion takes it or a Julian date, e.g. "
+                      "2460200.5; written in the outputs, and a year far from it is noted")
+          ->type_name("DATE|JD");
   args->orbitOptions.push_back(args->perihelionOption);
   args->orbitOptions.push_back(args->tpOption);
+  args->orbitOptions.push_back(args->epochOption);
   sub->add_option("--year", args->year, "year of investigation, -9999 to 9999")->required()->type_name("YEAR");
   args->toOption =
       sub->add_option("--to", args->to, "last year of a range of years of investigation")->type_name("YEAR");

@@ -6,6 +6,7 @@
 
 #include "dialogue/console.hpp"
 #include "scan/dates.hpp"
+#include "shower/epoch.hpp"
 #include "shower/scan.hpp"
 #include "shower/time.hpp"
 
@@ -140,13 +141,35 @@ std::string orbitText(const ParentOrbit& o) {
   line("inclination", "i", fmt::format("{} deg", o.inclination));
   line("perihelion passage", "Tp",
        fmt::format("{} TT = JD {}", dateText(tp, 5), screenFixed(julian_date_from_centuries(o.perihelion_time), 5)));
+  if (o.epoch_jd) {
+    // An epoch outside the calendar's range has no date to write.
+    const std::string date =
+        accepted(Field::PerihelionJulianDate, *o.epoch_jd)
+            ? dateText(date_from_centuries(centuries_from_julian_date(*o.epoch_jd)), 5) + " TT = "
+            : "";
+    line("epoch of the elements", "t0", fmt::format("{}JD {}", date, screenFixed(*o.epoch_jd, 5)));
+  } else {
+    line("epoch of the elements", "t0", "not given");
+  }
   s += "D, the D-discriminant of the fitted orbit and the parent's: below about 0.1 a good prediction,\n"
        "above about 0.5 an unreal one.\n";
   return s;
 }
 
+std::string epochNote(const ParentOrbit& orbit, int year) {
+  const std::optional<EpochDistance> d = epoch_distance(orbit, year);
+  if (!d || !d->far) return "";
+  const int years = d->years < 0 ? -d->years : d->years;
+  return fmt::format("the elements are of {}, {} years {} {}: the perturbations by the planets since then are not "
+                     "taken into account",
+                     d->epoch_year, years, d->years < 0 ? "after" : "before", year);
+}
+
 std::string predictionText(const Prediction& p) {
   std::string s;
+  if (const std::string note = epochNote(p.orbit, p.year); !note.empty()) {
+    s += fmt::format("\n{}: note: {}.\n", p.year, note);
+  }
   arcText(s, p, Arc::PrePerihelion);
   arcText(s, p, Arc::PostPerihelion);
   return s;

@@ -13,7 +13,13 @@ namespace shower::cli {
 // form of the double).
 std::string orbitText(const ParentOrbit& orbit);
 
-// The results of one year: both arcs.
+// The note of a year far from the epoch of the elements (far_from_epoch),
+// e.g. "the elements are of 1832, 197 years before 2029: ..."; empty when
+// the year is not far from it or the orbit has no epoch.
+std::string epochNote(const ParentOrbit& orbit, int year);
+
+// The results of one year: the note of a year far from the epoch of the
+// elements, then both arcs.
 std::string predictionText(const Prediction& p);
 
 // A value rounded to d decimals as the dialogue's screens round it, with a

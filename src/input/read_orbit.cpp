@@ -47,23 +47,32 @@ Result<ParentOrbit> read_orbit(const Source& source) {
     return Refusal{date ? Input::Tp : Input::Perihelion, Problem::PerihelionChoice, "", "", std::nullopt,
                    std::nullopt, std::nullopt};
   }
+  ParentOrbit orbit;
   if (date) {
     const Result<CalendarDate> d = read_date(Input::Perihelion, *date);
     if (!d.ok()) return d.refusal();
-    return ParentOrbit::with_perihelion_date(values[0], values[1], values[2], values[3], values[4], d.value());
+    orbit = ParentOrbit::with_perihelion_date(values[0], values[1], values[2], values[3], values[4], d.value());
+  } else {
+    const Result<double> jd = read_number(Input::Tp, *tp, Field::PerihelionJulianDate);
+    if (!jd.ok()) return jd.refusal();
+    if (!accepted(Field::PerihelionJulianDate, jd.value())) {
+      return Refusal{Input::Tp,
+                     Problem::OutOfRange,
+                     *tp,
+                     InputError(Field::PerihelionJulianDate, jd.value()).what(),
+                     Field::PerihelionJulianDate,
+                     jd.value(),
+                     std::nullopt};
+    }
+    orbit = ParentOrbit::with_perihelion_julian_date(values[0], values[1], values[2], values[3], values[4],
+                                                     jd.value());
   }
-  const Result<double> jd = read_number(Input::Tp, *tp, Field::PerihelionJulianDate);
-  if (!jd.ok()) return jd.refusal();
-  if (!accepted(Field::PerihelionJulianDate, jd.value())) {
-    return Refusal{Input::Tp,
-                   Problem::OutOfRange,
-                   *tp,
-                   InputError(Field::PerihelionJulianDate, jd.value()).what(),
-                   Field::PerihelionJulianDate,
-                   jd.value(),
-                   std::nullopt};
+  if (const std::optional<std::string> epoch = source(Input::Epoch)) {
+    const Result<double> jd = read_epoch(Input::Epoch, *epoch);
+    if (!jd.ok()) return jd.refusal();
+    orbit.epoch_jd = jd.value();
   }
-  return ParentOrbit::with_perihelion_julian_date(values[0], values[1], values[2], values[3], values[4], jd.value());
+  return orbit;
 }
 
 }  // namespace shower::input

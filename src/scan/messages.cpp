@@ -27,11 +27,20 @@ std::string scan_closing_line(const ScanSummary& summary, int first_year, int la
       not_catalogues == 0 ? ""
       : not_catalogues == 1 ? "; 1 file not a catalogue of a known format"
                             : fmt::format("; {} files not catalogues of a known format", not_catalogues);
+  // Objects whose elements are far from a year of the range are counted
+  // only when there are any: most catalogues' epochs are recent.
+  const std::string far =
+      summary.far_from_epoch == 0 ? ""
+      : summary.far_from_epoch == 1
+          ? "; 1 object far from its elements' epoch (perturbations since then not taken into account)"
+          : fmt::format("; {} objects far from their elements' epoch (perturbations since then not taken "
+                        "into account)",
+                        summary.far_from_epoch);
   return fmt::format(
       "shower scan: {} objects read, {} computed for {}, {} skipped ({} outside the ranges, {} "
-      "unreadable){}; {} methods stopped by a failed consistency check",
+      "unreadable){}; {} methods stopped by a failed consistency check{}",
       summary.objects + lines + outside, summary.objects, span, lines + outside, outside, lines, files,
-      summary.stopped_methods);
+      summary.stopped_methods, far);
 }
 
 }  // namespace shower

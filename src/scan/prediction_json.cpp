@@ -5,6 +5,7 @@
 
 #include "scan/dates.hpp"
 #include "scan/writer.hpp"
+#include "shower/epoch.hpp"
 #include "shower/json.hpp"
 #include "shower/scan.hpp"
 #include "shower/time.hpp"
@@ -23,6 +24,15 @@ void orbitObject(JsonWriter& w, const ParentOrbit& o) {
   w.key("incl").value(o.inclination);
   w.key("tp").value(julian_date_from_centuries(o.perihelion_time));
   w.key("perihelion_date").value(format_perihelion_date(date));
+  // The epoch of the elements, where their source gives one: its Julian
+  // date and its date as the perihelion passage's is written; null without.
+  w.key("epoch_jd").value(o.epoch_jd);
+  w.key("epoch_date");
+  if (o.epoch_jd && accepted(Field::PerihelionJulianDate, *o.epoch_jd)) {
+    w.value(format_perihelion_date(date_from_centuries(centuries_from_julian_date(*o.epoch_jd))));
+  } else {
+    w.null();
+  }
   w.end_object();
 }
 
@@ -122,6 +132,7 @@ std::string prediction_json(const std::vector<Prediction>& years) {
   for (const Prediction& p : years) {
     w.begin_object();
     w.key("year").value(p.year);
+    w.key("far_from_epoch").value(far_from_epoch(p.orbit, p.year));
     w.key("pre");
     arcObject(w, p.pre_perihelion);
     w.key("post");

@@ -18,12 +18,14 @@ namespace {
 
 const char* arcName(Arc arc) { return arc == Arc::PrePerihelion ? "pre" : "post"; }
 
-ScanRecord record(const std::string& name, int year, Arc arc, const ArcPrediction& a) {
+ScanRecord record(const std::string& name, int year, Arc arc, const ArcPrediction& a,
+                  const std::optional<double>& epoch) {
   ScanRecord r;
   r.name = name;
   r.year = year;
   r.arc = arc;
   r.approach = a.approach;
+  r.epoch_jd = epoch;
   return r;
 }
 
@@ -116,7 +118,7 @@ std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& 
     };
     if (options.all_methods) {
       for (const Method m : all_methods) {
-        ScanRecord r = record(name, prediction.year, arc, a);
+        ScanRecord r = record(name, prediction.year, arc, a, prediction.orbit.epoch_jd);
         const MethodOutcome& o = a[m];
         r.method = m;
         r.prediction = o.prediction;
@@ -129,7 +131,7 @@ std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& 
         if (keep(r)) out.push_back(std::move(r));
       }
     } else {
-      ScanRecord r = record(name, prediction.year, arc, a);
+      ScanRecord r = record(name, prediction.year, arc, a, prediction.orbit.epoch_jd);
       if (a.best) {
         r.method = a.best->method;
         r.prediction = a[a.best->method].prediction;
@@ -159,7 +161,7 @@ std::string status_text(const ScanRecord& record) {
 
 std::string csv_header() {
   return "name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,"
-         "incl,min_dist,dist,dt,status\n";
+         "incl,min_dist,dist,dt,status,epoch_jd\n";
 }
 
 // The CSV of the records: fields separated by commas, a record a line ended
@@ -183,8 +185,10 @@ std::string format_record(const ScanRecord& r, RecordFormat format) {
     for (const auto* x : {&v.q, &v.e, &v.peri, &v.node, &v.incl, &v.minDist, &v.dist, &v.dt}) {
       s += ',' + csvNumber(*x);
     }
-    s += ',' + csv_field(status_text(r)) + '\n';
-    return s;
+    s += ',' + csv_field(status_text(r));
+    // The fields after the status, in their order.
+    s += ',' + csvNumber(r.epoch_jd);
+    return s + '\n';
   }
   JsonWriter w;
   w.begin_object();
@@ -209,6 +213,7 @@ std::string format_record(const ScanRecord& r, RecordFormat format) {
                                             &v.incl, &v.minDist, &v.dist, &v.dt};
   for (int k = 0; k < 8; ++k) w.key(numbers2[k]).value(*values2[k]);
   w.key("status").value(status_text(r));
+  w.key("epoch_jd").value(r.epoch_jd);
   w.end_object();
   return w.text() + '\n';
 }

@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "scan/faults.hpp"
+#include "shower/epoch.hpp"
 #include "shower/scan.hpp"
 
 namespace shower {
@@ -97,6 +98,7 @@ struct Slot {
   std::vector<ScanRecord> records;
   std::string text;  // the records as lines, when the threads format them
   long stopped = 0;
+  bool far = false;  // a year of the range lies far from the elements' epoch
   std::exception_ptr error;
   bool ready = false;
   bool whole = true;  // false: the scan was stopped before the object's last year
@@ -105,6 +107,7 @@ struct Slot {
     records.clear();
     text.clear();
     stopped = 0;
+    far = false;
     error = nullptr;
     ready = false;
     whole = true;
@@ -132,6 +135,7 @@ struct Work {
           return;
         }
         const Prediction p = years.predict(s.entry.orbit, y, ws);
+        if (far_from_epoch(s.entry.orbit, y)) s.far = true;
         for (const Method m : all_methods) {
           if (p.pre_perihelion[m].stop || p.post_perihelion[m].stop) ++s.stopped;
         }
@@ -291,6 +295,7 @@ ScanSummary run(const std::function<bool(CatalogueEntry&)>& next, const ScanOpti
     ++summary.objects;
     summary.computed += years.count();
     summary.stopped_methods += s.stopped;
+    summary.far_from_epoch += s.far ? 1 : 0;
     if (progress) progress(summary.objects, total);
   };
 

@@ -59,6 +59,7 @@ std::string member_name(Input input) {
     case Input::To: return "to";
     case Input::MaxD: return "max_d";
     case Input::MaxDist: return "max_dist";
+    case Input::Epoch: return "epoch";
   }
   return "value";
 }
@@ -158,12 +159,12 @@ PredictRequest parse_predict_request(std::string_view body) {
     throw RequestError(400, e.what());
   }
   static const std::vector<std::string> known = {"q",  "e",    "peri", "node",  "incl",
-                                                 "perihelion", "tp", "year", "to", "format"};
+                                                 "perihelion", "tp", "epoch", "year", "to", "format"};
   for (const auto& [key, member] : members) {
     if (std::find(known.begin(), known.end(), key) == known.end()) {
       refuse(key, "unknown member \"" + key + "\": the options are q, e, peri, node, incl, "
                   "perihelion (YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss, TT) or tp (Julian date), year and "
-                  "optionally to");
+                  "optionally to and epoch (a date or a Julian date, TT)");
     }
   }
   if (const auto format = option_text(members, "format", true); format && *format != "json") {
@@ -451,6 +452,7 @@ std::string scan_trailer(const ScanRequest& request, const ScanEnd& end) {
          {"outside_ranges", outside},
          {"unreadable", unreadable},
          {"stopped_methods", end.summary.stopped_methods},
+         {"far_from_epoch", end.summary.far_from_epoch},
          {"complete", complete},
          {"status", unreadable > 0 || !complete ? 1 : 0},
          {"problems", list},

@@ -114,7 +114,13 @@ TEST(Objects, PredictByName) {
                                   support::slurp(gz.path));
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.out.rfind("Object: 109P/Swift-Tuttle (stdin, line 7)\n", 0), 0u) << text.out;
-  EXPECT_EQ(text.out.substr(text.out.find('\n') + 1), support::slurp(DATA + "perseids_2026.txt"));
+  // The same text as for the orbit given by options, with the epoch the
+  // comet list gives (MJD 50000).
+  std::string expected = support::slurp(DATA + "perseids_2026.txt");
+  const std::string noEpoch = "t0 = not given\n";
+  ASSERT_NE(expected.find(noEpoch), std::string::npos);
+  expected.replace(expected.find(noEpoch), noEpoch.size(), "t0 = 1995-10-10.00000 TT = JD 2450000.50000\n");
+  EXPECT_EQ(text.out.substr(text.out.find('\n') + 1), expected);
 }
 
 TEST(Objects, PredictRefusals) {

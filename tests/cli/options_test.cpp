@@ -91,7 +91,7 @@ std::string refusal(const std::function<void()>& read) {
 }
 
 TEST(Options, RefusalsNameTheOption) {
-  const OrbitOptions o{"0.5", "0.5", "10", "20", "30", std::string("2000-01-01"), std::nullopt};
+  const OrbitOptions o{"0.5", "0.5", "10", "20", "30", std::string("2000-01-01"), std::nullopt, std::nullopt};
   const auto orbitWith = [&](auto OrbitOptions::*field, const std::optional<std::string>& value) {
     OrbitOptions x = o;
     if constexpr (std::is_same_v<std::remove_reference_t<decltype(x.*field)>, std::string>) {

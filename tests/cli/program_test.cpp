@@ -51,7 +51,8 @@ uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
 
 const std::string SUMMARY_FEW =
     "shower scan: 11 objects read, 10 computed for 2026, 1 skipped (1 outside the ranges, 0 unreadable); 3 "
-    "methods stopped by a failed consistency check\n";
+    "methods stopped by a failed consistency check; 1 object far from its elements' epoch (perturbations since "
+    "then not taken into account)\n";
 
 TEST(Scan, GoldenCsvAndJsonLines) {
   const ProgramRun csv = runWith({"scan", FEW, "--year", "2026"});
@@ -72,7 +73,7 @@ TEST(Scan, GoldenCsvAndJsonLines) {
   ASSERT_EQ(c.size(), 1 + 10 * 12u);
   ASSERT_EQ(j.size(), 10 * 12u);
   EXPECT_EQ(c[0] + "\n", "name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,"
-                         "node,incl,min_dist,dist,dt,status\n");
+                         "node,incl,min_dist,dist,dt,status,epoch_jd\n");
   int numbers = 0, nulls = 0;
   for (size_t k = 0; k < j.size(); ++k) {
     SCOPED_TRACE(j[k]);
@@ -145,7 +146,8 @@ TEST(Scan, LinesThatCannotBeReadAndStandardInput) {
                    "stdin:8: skipped: perihelion distance 11.78353505 is out of range: accepted is greater than "
                    "1e-08 and less than 10 AU\n"
                    "shower scan: 11 objects read, 9 computed for 2026, 2 skipped (1 outside the ranges, 1 "
-                   "unreadable); 3 methods stopped by a failed consistency check\n");
+                   "unreadable); 3 methods stopped by a failed consistency check; 1 object far from its "
+                   "elements' epoch (perturbations since then not taken into account)\n");
 
   // Two files, the second of no known format: the first is still written.
   const ProgramRun two = runWith({"scan", FEW, "-", "--year", "2026", "--max-d", "0.1"}, "no catalogue\n");

@@ -170,8 +170,8 @@ TEST(InputReaders, YearsAndTheirRefusals) {
 // before any range, the date before the Julian date, the first year before
 // the last; a reader stops asking at its first refusal.
 TEST(InputReaders, EachInputAskedForOnceInTheOrderOfTheChecks) {
-  const std::vector<Input> all = {Input::Q, Input::E, Input::Peri, Input::Node, Input::Incl, Input::Perihelion,
-                                  Input::Tp};
+  const std::vector<Input> all = {Input::Q,    Input::E,          Input::Peri, Input::Node,
+                                  Input::Incl, Input::Perihelion, Input::Tp,   Input::Epoch};
   Texts good = orbit({});
   ASSERT_TRUE(read_orbit(good.source()).ok());
   EXPECT_EQ(good.asked, all);

@@ -118,7 +118,7 @@ def test_the_package_lists_its_own_names():
                   "3D/Biela, ...), 4 line(s) not taken>"),
     (lambda c: c[0], "shower.CatalogueEntry('1P/Halley', shower.ParentOrbit(q=0.58597811, "
                      "e=0.96714291, peri=111.33249, node=58.42008, incl=162.26269, "
-                     "perihelion=2446467.39532), line=3)"),
+                     "perihelion=2446467.39532, epoch_jd=2449400.5), line=3)"),
     (lambda c: c.problems[0], "skipped: perihelion distance 11.78353505 is out of range"),
 ])
 def test_catalogues_have_text_forms(thing, text):
@@ -148,10 +148,13 @@ def test_a_catalogue_as_a_frame():
     with pytest.warns(UserWarning):
         catalogue = shower.read_catalogue(COMET_LIST)
     frame = catalogue.to_frame()
-    assert list(frame.columns) == ["name", "line", "q", "e", "peri", "node", "incl", "tp"]
+    assert list(frame.columns) == ["name", "line", "q", "e", "peri", "node", "incl", "tp", "epoch_jd"]
     assert len(frame) == len(catalogue)
     assert frame["name"].tolist() == [e.name for e in catalogue]
     assert frame["line"].tolist() == [e.line for e in catalogue]
     for key in ("q", "e", "peri", "node", "incl", "tp"):
         assert frame[key].dtype == "float64"
         assert [x.hex() for x in frame[key]] == [getattr(e.orbit, key).hex() for e in catalogue]
+    # The epoch of the elements: NaN where the entry has none.
+    assert frame["epoch_jd"].dtype == "float64"
+    assert [None if x != x else x for x in frame["epoch_jd"]] == [e.orbit.epoch_jd for e in catalogue]

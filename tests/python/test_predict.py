@@ -312,8 +312,12 @@ def test_the_names_of_the_json_in_attributes_and_dictionaries(program):
 
 @pytest.mark.parametrize("cls, good, state, error", [
     (shower.ParentOrbit, shower.ParentOrbit(**SWIFT_TUTTLE), (0.9, 0.9, 1.0), ValueError),
-    (shower.ParentOrbit, shower.ParentOrbit(**SWIFT_TUTTLE), (0.9, 0.9, 1.0, 2.0, 3.0, 0.1, 7),
+    (shower.ParentOrbit, shower.ParentOrbit(**SWIFT_TUTTLE), (0.9, 0.9, 1.0, 2.0, 3.0, 0.1, None, 7),
      ValueError),
+    (shower.ParentOrbit, shower.ParentOrbit(**SWIFT_TUTTLE), (0.9, 0.9, 1.0, 2.0, 3.0, 0.1, "x"),
+     TypeError),
+    (shower.ParentOrbit, shower.ParentOrbit(**SWIFT_TUTTLE, epoch_jd=2448960.5),
+     (0.9, 0.9, 1.0, 2.0, 3.0, 0.1, 1e10), ValueError),
     (shower.ParentOrbit, shower.ParentOrbit(**SWIFT_TUTTLE), (0.9, 0.9, 1.0, 2.0, 3.0, "x"),
      TypeError),
     (shower.ParentOrbit, shower.ParentOrbit(**SWIFT_TUTTLE),

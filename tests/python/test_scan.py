@@ -181,7 +181,8 @@ def test_catalogue_formats_and_problems(catalogue):
     halley = catalogue[0]
     assert halley.name == "1P/Halley" and halley.line == 3
     assert halley.orbit == shower.ParentOrbit(0.58597811, 0.96714291, 111.33249, 58.42008,
-                                              162.26269, perihelion=(1986, 2, 5.89532))
+                                              162.26269, perihelion=(1986, 2, 5.89532),
+                                              epoch_jd=2449400.5)  # the list's epoch, MJD 49400
     assert [e.name for e in catalogue][:2] == ["1P/Halley", "2P/Encke"]
 
     text = ("name,q,e,peri,node,incl,tp\n"

@@ -140,12 +140,16 @@ TEST(FormatRecord, CsvAndJsonReadBackToTheValues) {
   ScanOptions all;
   all.all_methods = true;
   std::vector<ScanRecord> records;
-  for (const Prediction& p : {perseids(), stopped(), noMethodAfterPerihelion(), hyperbola()}) {
+  // The parent's orbit with the epoch of its elements, and without.
+  Prediction withEpoch = perseids();
+  withEpoch.orbit.epoch_jd = 2448960.5;
+  for (const Prediction& p : {perseids(), withEpoch, stopped(), noMethodAfterPerihelion(), hyperbola()}) {
     for (ScanRecord& r : scan_records("Comet \"A\", the first", p, all)) records.push_back(r);
     for (ScanRecord& r : scan_records("plain", p, ScanOptions{})) records.push_back(r);
   }
   EXPECT_EQ(csv_header(), "name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,"
-                          "node,incl,min_dist,dist,dt,status\n");
+                          "node,incl,min_dist,dist,dt,status,epoch_jd\n");
+  int epochs = 0;
   for (const ScanRecord& r : records) {
     const std::string csv = format_record(r, RecordFormat::Csv);
     const std::string json = format_record(r, RecordFormat::JsonLines);
@@ -154,7 +158,7 @@ TEST(FormatRecord, CsvAndJsonReadBackToTheValues) {
     ASSERT_EQ(json.back(), '\n');
     ASSERT_EQ(json.find('\n'), json.size() - 1);
     const std::vector<std::string> f = support::csvFields(csv.substr(0, csv.size() - 1));
-    ASSERT_EQ(f.size(), 21u);
+    ASSERT_EQ(f.size(), 22u);
     const nlohmann::ordered_json j = nlohmann::ordered_json::parse(json);
     std::vector<std::string> keys;
     for (const auto& item : j.items()) keys.push_back(item.key());
@@ -170,6 +174,14 @@ TEST(FormatRecord, CsvAndJsonReadBackToTheValues) {
     EXPECT_EQ(j["method"].is_null() ? "" : j["method"].get<std::string>(), f[3]);
     EXPECT_EQ(f[20], status_text(r));
     EXPECT_EQ(j["status"], status_text(r));
+    if (r.epoch_jd) {
+      ++epochs;
+      EXPECT_EQ(f[21], "2448960.5");
+      EXPECT_EQ(bits(j["epoch_jd"].get<double>()), bits(2448960.5));
+    } else {
+      EXPECT_EQ(f[21], "");
+      EXPECT_TRUE(j["epoch_jd"].is_null());
+    }
 
     const ShowerPrediction* p = r.prediction ? &*r.prediction : nullptr;
     const ArcApproach* a = r.approach ? &*r.approach : nullptr;
@@ -214,6 +226,9 @@ TEST(FormatRecord, CsvAndJsonReadBackToTheValues) {
       EXPECT_EQ(f[4 + k], shortest_number(*expected[k]));
     }
   }
+  // Every record of the orbit with an epoch carries it: two arcs, and six
+  // methods of each.
+  EXPECT_EQ(epochs, 14);
 }
 
 // A number that is not finite (an overflow, or a fit that lost its way) is
@@ -242,6 +257,7 @@ TEST(FormatRecord, NonFiniteNumbersAreNoValues) {
       {"min_dist", [](ScanRecord& r, double x) { r.approach->min_distance = x; }},
       {"dist", [](ScanRecord& r, double x) { r.approach->body_distance = x; }},
       {"dt", [](ScanRecord& r, double x) { r.approach->days_since_nearest_point = x; }},
+      {"epoch_jd", [](ScanRecord& r, double x) { r.epoch_jd = x; }},
   };
   using SetPrediction = void (*)(Prediction&, double);
   const struct {
@@ -289,7 +305,8 @@ TEST(FormatRecord, NonFiniteNumbersAreNoValues) {
 
   // The Perseids' parent: its post-perihelion record has every field.
   const Prediction base = perseids();
-  const ScanRecord plain = scan_records("109P", base, ScanOptions{})[1];
+  ScanRecord plain = scan_records("109P", base, ScanOptions{})[1];
+  plain.epoch_jd = 2448960.5;
   ASSERT_TRUE(plain.prediction && plain.approach && plain.approach->days_since_nearest_point);
   const nlohmann::json before = nlohmann::json::parse(prediction_json(std::vector<Prediction>{base}));
   const std::vector<std::string>& names = support::recordFields();
@@ -354,7 +371,7 @@ TEST(FormatRecord, TextsAndDates) {
     r.name = f.text;
     const std::string line = format_record(r, RecordFormat::Csv);
     const std::vector<std::string> read = support::csvFields(line.substr(0, line.size() - 1));
-    ASSERT_EQ(read.size(), 21u);
+    ASSERT_EQ(read.size(), 22u);
     EXPECT_EQ(read[0], f.text);
     EXPECT_EQ(nlohmann::json::parse(format_record(r, RecordFormat::JsonLines))["name"], f.text);
   }

@@ -143,6 +143,9 @@ ORBITS = {
     "no_method": (["5.0", "1.0", "0", "100", "10", "2026-01-01"], ["--year", "2026"]),
     # A sungrazer whose method Q fails a consistency check.
     "stopped": (["0.0503", "1.0", "180.01", "324.91", "54.97", "2000-11-11.46"], ["--year", "2026"]),
+    # 3D/Biela with the epoch of its elements of 1832: a year far from it.
+    "epoch": (["0.879073", "0.751299", "221.6588", "250.669", "13.2164", "1832-11-26.6152"],
+              ["--epoch", "2390520.5", "--year", "2029"]),
 }
 
 
@@ -166,6 +169,7 @@ SHOWS = {
     and any(m["status"] == "ok" and m["alpha"] is None for m in methods(p)),
     "no_method": lambda p: p["years"][0]["post"]["best"] is None,
     "stopped": lambda p: any(m["status"] == "stopped" for m in methods(p)),
+    "epoch": lambda p: p["orbit"]["epoch_jd"] == 2390520.5 and p["years"][0]["far_from_epoch"] is True,
 }
 
 
@@ -207,6 +211,8 @@ RECORD_CHANGES = [
     ("a stop without its message", lambda r: {**r, "status": "stopped: "}),
     ("a date in another form", lambda r: {**r, "max_date": "2026-08-12"}),
     ("values without a method", lambda r: {**r, "status": "no-method", "method": None}),
+    ("the epoch as text", lambda r: {**r, "epoch_jd": "2390520.5"}),
+    ("the epoch missing", lambda r: {k: v for k, v in r.items() if k != "epoch_jd"}),
 ]
 
 
@@ -235,6 +241,8 @@ PREDICTION_CHANGES = [
     ("a method missing", lambda p: p["years"][0]["pre"]["methods"].pop()),
     ("the methods out of order", lambda p: p["years"][0]["pre"]["methods"].reverse()),
     ("the approach's distance as text", lambda p: p["years"][0]["post"]["approach"].update(dist="1")),
+    ("the epoch's date in another form", lambda p: p["orbit"].update(epoch_date="1832-12-03")),
+    ("far from the epoch as a number", lambda p: p["years"][0].update(far_from_epoch=0)),
 ]
 
 

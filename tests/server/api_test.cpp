@@ -34,6 +34,9 @@ const std::vector<Options> orbits = {
       {"perihelion", "-0044-03-15.5"}, {"year", "-44"}}},
     {{{"q", "9.5e-1"}, {"e", "0.0"}, {"peri", "-0"}, {"node", "359.99999"}, {"incl", "1E1"},
       {"tp", "2451545"}, {"year", "2000"}}},
+    // 3D/Biela with the epoch of its elements of 1832, far from 2029.
+    {{{"q", "0.879073"}, {"e", "0.751299"}, {"peri", "221.6588"}, {"node", "250.669"}, {"incl", "13.2164"},
+      {"perihelion", "1832-11-26.6152"}, {"epoch", "2390520.5"}, {"year", "2029"}}},
 };
 
 TEST(ServerPredict, AnswersTheCommandLinesJsonByteForByte) {
@@ -177,7 +180,7 @@ TEST(ServerPredict, RefusalsWordForWord) {
       {with("q", "12"), R"j(400 {"error":"q: perihelion distance 12 is out of range: accepted is greater than 1e-08 and less than 10 AU",)j" + q + R"j(,"value":12.0})j"},
       {"{\"e\": 0.5}", R"j(400 {"error":"q is missing: the perihelion distance, greater than 1e-08 and less than 10 AU",)j" + q + "}"},
       {with("q", R"j("abc")j").replace(with("q", R"j("abc")j").find("\"e\":"), 4, "\"e\":[1],\"x\":"),
-       R"j(400 {"error":"unknown member \"x\": the options are q, e, peri, node, incl, perihelion (YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss, TT) or tp (Julian date), year and optionally to","field":"x"})j"},
+       R"j(400 {"error":"unknown member \"x\": the options are q, e, peri, node, incl, perihelion (YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss, TT) or tp (Julian date), year and optionally to and epoch (a date or a Julian date, TT)","field":"x"})j"},
       {with("e", "[1]"), R"j(400 {"error":"e must be a number, not an array or object","field":"e"})j"},
       // A member of the wrong kind is named when its turn comes: q first.
       {with("q", R"j("abc")j").replace(with("q", R"j("abc")j").find("0.96322576"), 10, "[1]"),
@@ -231,6 +234,22 @@ TEST(ServerScan, QueryRefusalsWordForWord) {
 
 // A date and time is the date with its fraction: the same answer, byte for
 // byte, as the command line's for the date.
+// The epoch as a date (a JSON string) is the epoch of its Julian date; one
+// that is neither is refused with the member's name.
+TEST(ServerPredict, TheEpochAsADateOrAJulianDate) {
+  RunningServer s;
+  auto client = s.client();
+  auto res = client->Post("/api/predict", with("epoch", R"j("1992-12-04")j"), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200) << res->body;
+  EXPECT_EQ(nlohmann::json::parse(res->body)["orbit"]["epoch_jd"], 2448960.5);
+  EXPECT_EQ(res->body, client->Post("/api/predict", with("epoch", "2448960.5"), "application/json")->body);
+  res = client->Post("/api/predict", with("epoch", R"j("soon")j"), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 400);
+  EXPECT_EQ(nlohmann::json::parse(res->body)["field"], "epoch");
+}
+
 TEST(ServerPredict, ADateAndTimeOfIso8601) {
   RunningServer s;
   auto client = s.client();

@@ -157,6 +157,13 @@ TEST(ServerScan, JsonLinesAreTheRecordsOfScanThenItsSummary) {
   EXPECT_EQ(summary["outside_ranges"], 1);
   EXPECT_EQ(summary["status"], cli.run.status);
   EXPECT_EQ(summary["complete"], true);
+  // The count of objects far from their elements' epoch, as the closing
+  // line of the command line ends with it (the comet list has such objects).
+  const std::string closing = cli.stderr_lines.back();
+  const std::size_t far = closing.rfind("; ");
+  ASSERT_NE(closing.find(" far from their elements' epoch", far), std::string::npos) << closing;
+  EXPECT_EQ(summary["far_from_epoch"].get<long>(), std::stol(closing.substr(far + 2))) << closing;
+  EXPECT_GT(summary["far_from_epoch"].get<long>(), 0);
   ASSERT_EQ(summary["problems"].size(), 3u);
   EXPECT_EQ(summary["problems"][0]["file"], "broken.txt");
   EXPECT_EQ(summary["problems"][0]["line"], 41);

@@ -5,7 +5,7 @@ import './style.css';
 import { getRanges, getVersion, predict } from './api.js';
 import { examples } from './examples.js';
 import { OrbitForm } from './form.js';
-import { ARCS, orbitLine, renderResult } from './result.js';
+import { ARCS, epochNote, orbitLine, renderResult } from './result.js';
 import { drawSky, keepDrawn } from './sky.js';
 import { drawOrbits } from './orbits.js';
 import { CatalogueScan } from './catalogue.js';
@@ -138,6 +138,9 @@ async function boot() {
       $('orbit-caption').textContent =
         `Orbits of ${who} and the fitted orbits on the ecliptic (x towards the vernal equinox)`;
       $('result-orbit').textContent = orbitLine(result.orbit, year.year);
+      const note = epochNote(result.orbit, year);
+      $('result-epoch').textContent = note;
+      $('result-epoch').hidden = note === '';
       renderResult($('result-arcs'), year);
       const points = radiantPoints(year);
       keepDrawn($('sky-chart'), () => drawSky($('sky-chart'), points, { observed }));

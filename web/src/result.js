@@ -106,8 +106,28 @@ export function renderResult(container, year) {
 }
 
 export function orbitLine(orbit, year) {
+  const epochDate = orbit.epoch_date ? `${orbit.epoch_date} ` : '';
+  const epoch = orbit.epoch_jd == null ? '' : `; elements of the epoch ${epochDate}(JD ${orbit.epoch_jd})`;
   return (
     `q = ${orbit.q} AU, e = ${orbit.e}, ω = ${orbit.peri}°, Ω = ${orbit.node}°, i = ${orbit.incl}°, ` +
-    `perihelion ${orbit.perihelion_date} (JD ${orbit.tp}); year of investigation ${year}.`
+    `perihelion ${orbit.perihelion_date} (JD ${orbit.tp})${epoch}; year of investigation ${year}.`
+  );
+}
+
+// The astronomers' count of years, with a year 0: the calendar's -1 is 0.
+function astronomical(y) {
+  return y < 0 ? y + 1 : y;
+}
+
+// The note of a year far from the epoch of the elements, as the server
+// judges it (far_from_epoch: more than 50 years and more than one orbital
+// period apart), in the words of predict's text; empty otherwise.
+export function epochNote(orbit, year) {
+  if (!year.far_from_epoch || !orbit.epoch_date) return '';
+  const epochYear = parseInt(orbit.epoch_date, 10);
+  const apart = astronomical(year.year) - astronomical(epochYear);
+  return (
+    `The elements are of ${epochYear}, ${Math.abs(apart)} years ${apart < 0 ? 'after' : 'before'} ` +
+    `${year.year}: the perturbations by the planets since then are not taken into account.`
   );
 }
