@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.hpp"
+#include "cli/match.hpp"
 #include "cli/options.hpp"
 #include "cli/text.hpp"
 #include "shower/json.hpp"
@@ -29,6 +30,7 @@ struct PredictArgs {
   CLI::Option* tpOption = nullptr;
   CLI::Option* toOption = nullptr;
   CLI::Option* nameOption = nullptr;
+  MatchArgs match;
 };
 
 int runPredict(PredictArgs a) {
@@ -41,11 +43,16 @@ int runPredict(PredictArgs a) {
     if (a.nameOption->count() > 0) throw UsageError("--name is an option of --format csv (its name column)");
   }
   if (a.nameOption->count() > 0 && a.name.empty()) throw UsageError("--name \"\": the name is empty");
+  if (a.match.match && a.format == "json") {
+    throw UsageError("--match is an option of --format text and csv (the JSON of a prediction has no match yet)");
+  }
+  const MatchOptions matching = matchOptions(a.match);
   a.orbit.perihelion = given(a.perihelionOption, a.perihelion);
   a.orbit.tp = given(a.tpOption, a.tp);
   const ParentOrbit orbit = orbitOption(a.orbit);
   const YearRange years = yearRange(a.year, given(a.toOption, a.to));
   std::vector<Prediction> predictions;
+  const std::shared_ptr<const ShowerList> showers = showerList(a.match);
   Workspace ws;
   for (int y = years.first; y <= years.last; ++y) predictions.push_back(predict(orbit, y, ws));
 
@@ -54,13 +61,15 @@ int runPredict(PredictArgs a) {
   } else if (a.format == "csv") {
     ScanOptions options;
     options.all_methods = a.allMethods;
-    writeOut(csv_header());
+    options.showers = showers;
+    options.match = matching;
+    writeOut(csv_header(options));
     for (const Prediction& p : predictions) {
       for (const ScanRecord& r : scan_records(a.name, p, options)) writeOut(format_record(r, RecordFormat::Csv));
     }
   } else {
     writeOut(orbitText(orbit));
-    for (const Prediction& p : predictions) writeOut(predictionText(p));
+    for (const Prediction& p : predictions) writeOut(predictionText(p, showers.get(), matching));
   }
   return 0;
 }
@@ -104,6 +113,7 @@ void addPredictCommand(CLI::App& app, std::function<int()>& run) {
       sub->add_option("--name", args->name, "with --format csv, the name written in the records")->type_name("NAME");
   sub->add_flag("--all-methods", args->allMethods,
                 "with --format csv, one record for every method of every arc instead of the best method");
+  addMatchOptions(*sub, args->match, true);
   sub->footer("For each arc of the orbit and each of the six methods: the radiant, the speeds, the date of "
               "the maximum, the fitted orbit and its D; the best method of each arc and the arc's nearest "
               "approach to the Earth's orbit. Exit status 0; 1 when standard output cannot be written; 2 "

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shower/predict.hpp"
+#include "shower/showers.hpp"
 
 namespace shower::cli {
 
@@ -13,8 +14,12 @@ namespace shower::cli {
 // form of the double).
 std::string orbitText(const ParentOrbit& orbit);
 
-// The results of one year: both arcs.
-std::string predictionText(const Prediction& p);
+// The results of one year: both arcs. With a list of showers, each arc's
+// best method is matched against it, and a line under the best method says
+// which known shower it looks like (up to options.count of them), or that
+// none matches.
+std::string predictionText(const Prediction& p, const ShowerList* showers = nullptr,
+                           const MatchOptions& options = {});
 
 // A value rounded to d decimals as the dialogue's screens round it, with a
 // zero before the point ("0.888", "-0.5"); "nan" or "inf" when not finite.
