@@ -43,9 +43,6 @@ int runPredict(PredictArgs a) {
     if (a.nameOption->count() > 0) throw UsageError("--name is an option of --format csv (its name column)");
   }
   if (a.nameOption->count() > 0 && a.name.empty()) throw UsageError("--name \"\": the name is empty");
-  if (a.match.match && a.format == "json") {
-    throw UsageError("--match is an option of --format text and csv (the JSON of a prediction has no match yet)");
-  }
   const MatchOptions matching = matchOptions(a.match);
   a.orbit.perihelion = given(a.perihelionOption, a.perihelion);
   a.orbit.tp = given(a.tpOption, a.tp);
@@ -57,7 +54,7 @@ int runPredict(PredictArgs a) {
   for (int y = years.first; y <= years.last; ++y) predictions.push_back(predict(orbit, y, ws));
 
   if (a.format == "json") {
-    writeOut(prediction_json(predictions));
+    writeOut(prediction_json(predictions, showers.get(), matching));
   } else if (a.format == "csv") {
     ScanOptions options;
     options.all_methods = a.allMethods;

@@ -178,8 +178,6 @@ TEST(Match, UsageErrors) {
       {{"scan", comets, "--year", "2026", "--match", "--max-dvg", "nan"}, ""},
       {{"scan", comets, "--year", "2026", "--match", "--showers", "/nonexistent/list.csv"},
        "shower: cannot open /nonexistent/list.csv: No such file or directory\n"},
-      {with(with({"predict"}, swiftTuttle), {"--match", "--format", "json"}),
-       "shower: --match is an option of --format text and csv (the JSON of a prediction has no match yet)\n"},
       {with(with({"predict"}, swiftTuttle), {"--match", "--matches", "0"}), ""},
   };
   for (const Case& c : cases) {

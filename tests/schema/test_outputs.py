@@ -194,6 +194,19 @@ def test_prediction_json_follows_the_schema(orbit):
 
 
 @pytest.mark.parametrize("orbit", sorted(ORBITS))
+def test_prediction_json_with_match_follows_the_schema(orbit):
+    p = strict_json(predict(orbit, "--format", "json", "--match", "--matches", "3"))
+    assert not errors(validator(PREDICTION), p), errors(validator(PREDICTION), p)
+    for y in p["years"]:
+        for arc in ("pre", "post"):
+            assert list(y[arc])[-1] == "match"
+            if y[arc]["best"] is None:
+                assert y[arc]["match"] == []
+    if orbit == "perseids":
+        assert p["years"][0]["post"]["match"][0]["iau_code"] == "PER"
+
+
+@pytest.mark.parametrize("orbit", sorted(ORBITS))
 @pytest.mark.parametrize("all_methods", [False, True])
 def test_predict_csv_follows_the_record_schema(orbit, all_methods):
     extra = ["--format", "csv", "--name", f"test {orbit}, \"quoted\" "] + (["--all-methods"] if all_methods else [])
