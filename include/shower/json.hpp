@@ -38,9 +38,11 @@ std::string prediction_json(const std::vector<Prediction>& years);
 // every arc object ends with "match", the matches (at most options.count,
 // the best first; empty when none, or when no method applies), each
 // {"iau_no", "iau_code", "iau_name", "iau_status", "ad_no", "match_dsh",
-// "match_sep", "match_dlambda", "match_dvg"} (D_SH, the radiant's distance
-// and |delta solar longitude| in degrees, |delta Vg| in km/s; null where
-// absent). Without a list (null) the object is the one above.
+// "match_sep", "match_dlambda", "match_dvg", "obs_alpha", "obs_delta",
+// "obs_solar_longitude", "obs_vg"} (D_SH, the radiant's distance and
+// |delta solar longitude| in degrees, |delta Vg| in km/s, and the solution's
+// own radiant, solar longitude and Vg; null where absent). Without a list
+// (null) the object is the one above.
 std::string prediction_json(const std::vector<Prediction>& years, const ShowerList* showers,
                             const MatchOptions& options);
 

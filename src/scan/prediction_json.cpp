@@ -89,6 +89,12 @@ void matchArray(JsonWriter& w, const ArcPrediction& a, const ShowerList& showers
       w.key("match_sep").value(m.separation);
       w.key("match_dlambda").value(m.solar_longitude_difference);
       w.key("match_dvg").value(m.speed_difference);
+      // The solution's own (observed) radiant, solar longitude and speed.
+      const ShowerSolution& sol = showers.solutions[static_cast<size_t>(m.solution)];
+      w.key("obs_alpha").value(sol.alpha);
+      w.key("obs_delta").value(sol.delta);
+      w.key("obs_solar_longitude").value(sol.solar_longitude);
+      w.key("obs_vg").value(sol.vg);
       w.end_object();
     }
   }
