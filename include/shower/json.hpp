@@ -11,6 +11,7 @@
 //                                   "solar_longitude", "max_jd", "max_date",
 //                                   "q", "e", "peri", "node", "incl"}, ... six]},
 //             "post": {...}}, ...]}
+// (with a list of showers, each arc also ends with "match": [...]).
 //
 // Angles in degrees (J2000.0), distances in AU, speeds in km/s, times as
 // Julian dates (TT; tp the perihelion passage, t_jd the approach's T*,
@@ -26,12 +27,24 @@
 
 #include "shower/orbit.hpp"
 #include "shower/predict.hpp"
+#include "shower/showers.hpp"
 
 namespace shower {
 
 // The object of the predictions of one orbit for consecutive years, on one
 // line with its newline.
 std::string prediction_json(const std::vector<Prediction>& years);
+// The same with each arc's best method matched against a list of showers:
+// every arc object ends with "match", the matches (at most options.count,
+// the best first; empty when none, or when no method applies), each
+// {"iau_no", "iau_code", "iau_name", "iau_status", "ad_no", "match_dsh",
+// "match_sep", "match_dlambda", "match_dvg", "obs_alpha", "obs_delta",
+// "obs_solar_longitude", "obs_vg"} (D_SH, the radiant's distance and
+// |delta solar longitude| in degrees, |delta Vg| in km/s, and the solution's
+// own radiant, solar longitude and Vg; null where absent). Without a list
+// (null) the object is the one above.
+std::string prediction_json(const std::vector<Prediction>& years, const ShowerList* showers,
+                            const MatchOptions& options);
 
 // Predicts the orbit for every year first_year..last_year and writes the
 // object. Throws InputError for an orbit or a year out of range, and

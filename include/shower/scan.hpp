@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "shower/catalogue.hpp"
 #include "shower/predict.hpp"
+#include "shower/showers.hpp"
 
 namespace shower {
 
@@ -43,6 +45,12 @@ struct ScanRecord {
   // The epoch of the parent's elements [Julian date, TT]; empty when its
   // source gives none.
   std::optional<double> epoch_jd;
+  // With ScanOptions::showers: the record has the match fields
+  // (iau_no,iau_code,iau_name,iau_status,match_dsh,match_sep, after all the
+  // others), and match is the best solution of the list its prediction
+  // matches (empty: none, or no prediction).
+  bool match_fields = false;
+  std::optional<ShowerMatch> match;
 };
 
 // The status field as the records write it: "ok", "no-method",
@@ -77,6 +85,15 @@ struct ScanOptions {
   // first it did not; ScanSummary::stopped says so. It may throw: the scan
   // then stops the same way and the exception reaches the caller.
   std::function<bool()> should_stop;
+  // When set, every record's prediction is matched against this list of
+  // shower solutions (with these thresholds; count is not read: the record
+  // holds the best match) and the records get the match fields.
+  std::shared_ptr<const ShowerList> showers;
+  MatchOptions match;
+  // With showers: keep only the records whose prediction matches no
+  // solution, the candidates for new showers (a record without a prediction
+  // is no candidate and is left out too).
+  bool only_unknown = false;
 };
 
 // The records of one prediction, in the order arc (pre, post) then method.
@@ -86,6 +103,8 @@ std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& 
 enum class RecordFormat { Csv, JsonLines };
 // The CSV header line (with its newline).
 std::string csv_header();
+// The same for the records of these options (the match fields with showers).
+std::string csv_header(const ScanOptions& options);
 // One record as a line of CSV or JSON Lines (with its newline). Numbers in the
 // shortest form that reads back to the same double; empty (CSV) or null
 // (JSON) where a value is absent or not a finite number. A CSV text field is

@@ -9,5 +9,6 @@
 #include "shower/orbit.hpp"
 #include "shower/predict.hpp"
 #include "shower/scan.hpp"
+#include "shower/showers.hpp"
 #include "shower/time.hpp"
 #include "shower/version.hpp"

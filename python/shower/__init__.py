@@ -26,7 +26,7 @@ import operator as _operator
 import os as _os
 import warnings as _warnings
 
-from . import _core, _result
+from . import _core, _match, _result
 from ._core import (
     METHODS,
     ArcApproach,
@@ -42,6 +42,8 @@ from ._core import (
     MethodOutcome,
     ParentOrbit,
     Prediction,
+    ShowerList,
+    ShowerMatch,
     ShowerPrediction,
     far_from_epoch,
     method_name,
@@ -55,9 +57,11 @@ __all__ = [
     "Catalogue", "CatalogueEntry", "CatalogueProblem", "ConsistencyStop", "FittedOrbit",
     "InputError", "MethodOutcome", "ParentOrbit", "Prediction", "ShowerPrediction",
     "far_from_epoch", "method_name", "predict", "read_catalogue", "scan",
+    "ShowerList", "ShowerMatch", "read_showers",
 ]
 
 _result.install()
+_match.install()
 
 
 def __dir__():
@@ -158,8 +162,16 @@ def _frame(columns, keep_object=False):
     return pd.DataFrame({name: columns[name] for name in names}, columns=list(names))
 
 
+def read_showers(path):
+    """The IAU Meteor Data Center's list of showers read from a download
+    (streamfulldata, fields separated by |), for match=... and showers=...;
+    its lines not taken are reported in one warning."""
+    return _match.shower_list(path)
+
+
 def scan(orbits, years, jobs=None, all_methods=False, max_d=None, max_dist=None,
-         progress=None):
+         progress=None, match=False, showers=None, only_unknown=False, max_dsh=0.25, max_sep=5.0,
+         max_dlambda=10.0, max_dvg=0.1):
     """Predicts for every object and year and returns the records of the
     command line's `shower scan` as a pandas DataFrame, in the same order
     (input order, then year, then arc, pre before post) with the same columns:
@@ -185,9 +197,22 @@ def scan(orbits, years, jobs=None, all_methods=False, max_d=None, max_dist=None,
     numbers, -0.0 too, are refused with a ValueError). progress: called now and then with
     (objects done, total). The computation runs on C++ threads, without the
     interpreter's lock; Ctrl-C stops it.
+
+    match: each record's prediction matched against the list of showers
+    (showers: None for the built-in list, a ShowerList or the path of a
+    download), as the command line's --match, with the columns iau_no (a
+    nullable integer), iau_code, iau_name, iau_status ("" without a match),
+    match_dsh and match_sep (NaN where absent) after the others; only_unknown
+    keeps the records whose prediction matches nothing; max_dsh, max_sep,
+    max_dlambda and max_dvg are the thresholds of --max-dsh, --max-sep,
+    --max-dlambda and --max-dvg.
     """
-    return _frame(_scan_columns(_entries(orbits), years, jobs, all_methods, max_d, max_dist,
-                                progress))
+    if not match and (showers is not None or only_unknown):
+        raise ValueError("showers and only_unknown are options of match=True")
+    values = _match.limits(max_dsh, max_sep, max_dlambda, max_dvg)
+    frame = _frame(_scan_columns(_entries(orbits), years, jobs, all_methods, max_d, max_dist,
+                                 progress))
+    return _match.match_frame(frame, showers, only_unknown, values) if match else frame
 
 
 def _jobs(jobs):

@@ -11,6 +11,7 @@ namespace shower::python {
 void bind_orbit(pybind11::module_& m);       // ParentOrbit, CalendarDate, InputError
 void bind_prediction(pybind11::module_& m);  // predict() and its result
 void bind_scan(pybind11::module_& m);        // catalogues and scans
+void bind_showers(pybind11::module_& m);     // the list of known showers and the matching
 
 // Text of a catalogue (names of objects, reasons of problems, file names) as
 // a Python str. Files come in any encoding: bytes that are not UTF-8 become

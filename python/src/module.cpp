@@ -293,4 +293,5 @@ PYBIND11_MODULE(_core, m) {
   // The catalogue's classes before predict(), which takes an entry.
   shower::python::bind_scan(m);
   shower::python::bind_prediction(m);
+  shower::python::bind_showers(m);
 }

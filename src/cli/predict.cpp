@@ -7,6 +7,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/inputs.hpp"
+#include "cli/match.hpp"
 #include "cli/options.hpp"
 #include "cli/text.hpp"
 #include "shower/json.hpp"
@@ -38,6 +39,7 @@ struct PredictArgs {
   CLI::Option* catalogueOption = nullptr;
   // The options of the orbit, in the order of their help.
   std::vector<CLI::Option*> orbitOptions;
+  MatchArgs match;
 };
 
 // The object of --object in the catalogues of --catalogue: the one entry
@@ -82,6 +84,7 @@ int runPredict(PredictArgs a) {
     if (a.nameOption->count() > 0) throw UsageError("--name is an option of --format csv (its name column)");
   }
   if (a.nameOption->count() > 0 && a.name.empty()) throw UsageError("--name \"\": the name is empty");
+  const MatchOptions matching = matchOptions(a.match);
   a.orbit.perihelion = given(a.perihelionOption, a.perihelion);
   a.orbit.tp = given(a.tpOption, a.tp);
   a.orbit.epoch = given(a.epochOption, a.epoch);
@@ -111,22 +114,25 @@ int runPredict(PredictArgs a) {
   const ParentOrbit orbit = entry ? entry->orbit : orbitOption(a.orbit);
   if (entry && a.nameOption->count() == 0) a.name = entry->name;
   std::vector<Prediction> predictions;
+  const std::shared_ptr<const ShowerList> showers = showerList(a.match);
   Workspace ws;
   for (int y = years.first; y <= years.last; ++y) predictions.push_back(predict(orbit, y, ws));
 
   if (a.format == "json") {
-    writeOut(prediction_json(predictions));
+    writeOut(prediction_json(predictions, showers.get(), matching));
   } else if (a.format == "csv") {
     ScanOptions options;
     options.all_methods = a.allMethods;
-    writeOut(csv_header());
+    options.showers = showers;
+    options.match = matching;
+    writeOut(csv_header(options));
     for (const Prediction& p : predictions) {
       for (const ScanRecord& r : scan_records(a.name, p, options)) writeOut(format_record(r, RecordFormat::Csv));
     }
   } else {
     if (entry) writeOut("Object: " + entry->name + " (" + objectFile + ", line " + std::to_string(entry->line) + ")\n");
     writeOut(orbitText(orbit));
-    for (const Prediction& p : predictions) writeOut(predictionText(p));
+    for (const Prediction& p : predictions) writeOut(predictionText(p, showers.get(), matching));
   }
   return 0;
 }
@@ -191,6 +197,7 @@ void addPredictCommand(CLI::App& app, std::function<int()>& run) {
           ->expected(1, -1);
   sub->add_flag("--all-methods", args->allMethods,
                 "with --format csv, one record for every method of every arc instead of the best method");
+  addMatchOptions(*sub, args->match, true);
   sub->footer("For each arc of the orbit and each of the six methods: the radiant, the speeds, the date of "
               "the maximum, the fitted orbit and its D; the best method of each arc and the arc's nearest "
               "approach to the Earth's orbit. Exit status 0; 1 when standard output cannot be written; 2 "

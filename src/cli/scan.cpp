@@ -30,6 +30,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/inputs.hpp"
+#include "cli/match.hpp"
 #include "cli/options.hpp"
 #include "text/text.hpp"
 #include "cli/progress.hpp"
@@ -45,6 +46,8 @@ struct ScanArgs {
   std::vector<std::string> files;
   std::string year, to, format = "csv", jobs, maxD, maxDist, object;
   bool allMethods = false;
+  MatchArgs match;
+  bool onlyUnknown = false;
   // The options given, so that an empty value is refused rather than taken
   // for an option not given.
   CLI::Option *toOption = nullptr, *jobsOption = nullptr;
@@ -152,7 +155,11 @@ int runScan(const ScanArgs& a) {
   const RecordFormat format = a.format == "jsonl" ? RecordFormat::JsonLines : RecordFormat::Csv;
   const std::optional<std::string> object = given(a.objectOption, a.object);
   if (object) checkObjectQuery(*object);
+  options.match = matchOptions(a.match);
+  if (a.onlyUnknown && !a.match.match) throw UsageError("--only-unknown is an option of --match");
+  options.only_unknown = a.onlyUnknown;
   std::vector<Input> inputs = openInputs(a.files);
+  options.showers = showerList(a.match);
 
   // From here on SIGINT and SIGTERM stop the scan (the count of the objects
   // for the progress bar included) and it ends with its closing line.
@@ -193,7 +200,7 @@ int runScan(const ScanArgs& a) {
   options.should_stop = [] { return stopSignal.load() != 0; };
   flushOut();  // nothing of the program's own may wait in std::cout behind the blocks
   LineBlocks out(writeBlock);
-  if (format == RecordFormat::Csv) out.add(csv_header());
+  if (format == RecordFormat::Csv) out.add(csv_header(options));
   ScanSummary summary;
   try {
     summary = scan_lines(
@@ -287,9 +294,13 @@ void addScanCommand(CLI::App& app, std::function<int()>& run) {
                                                  "is the same for any number",
                                                  max_scan_jobs))
                          ->type_name("N");
+  addMatchOptions(*sub, args->match, false);
+  sub->add_flag("--only-unknown", args->onlyUnknown,
+                "with --match, keep only the records whose prediction matches no known shower (the "
+                "candidates for new showers)");
   sub->footer(
       "Records: name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,"
-      "incl,min_dist,dist,dt,status. Exit status 0 when every line could be read, 1 when some could not "
+      "incl,min_dist,dist,dt,status,epoch_jd, and with --match iau_no,iau_code,iau_name,iau_status,match_dsh,match_sep. Exit status 0 when every line could be read, 1 when some could not "
       "(the others are still written) or when standard output, memory or threads fail, 2 on a usage "
       "error, a file that cannot be opened or an --object that matches nothing, 130 or 143 when stopped by SIGINT (Ctrl-C) or "
       "SIGTERM (the objects computed whole are written, then the closing line).\n"

@@ -107,7 +107,30 @@ void approachText(std::string& s, const ArcPrediction& a) {
   }
 }
 
-void arcText(std::string& s, const Prediction& p, Arc arc) {
+// The known showers the arc's best method looks like.
+void matchText(std::string& s, const ArcPrediction& a, const ShowerList& showers, const MatchOptions& options) {
+  if (!a.best) return;
+  const std::vector<ShowerMatch> m = match_showers(*a[a.best->method].prediction, showers, options);
+  if (m.empty()) {
+    s += "  Known shower: none of the list matches (a candidate for a new shower)\n";
+    return;
+  }
+  // The solution's number among the shower's, and where the orbit matched,
+  // how far apart the solar longitudes and the speeds are.
+  const auto line = [](const ShowerMatch& x) {
+    std::string t = describe_match(x) + fmt::format(" (solution {}", x.ad_no);
+    if (x.dsh && x.solar_longitude_difference && x.speed_difference) {
+      t += fmt::format("; solar longitude {}\u00b0 and Vg {} km/s apart", screenFixed(*x.solar_longitude_difference, 1),
+                       screenFixed(*x.speed_difference, 2));
+    }
+    return t + ")\n";
+  };
+  s += "  Known shower: looks like " + line(m[0]);
+  for (size_t k = 1; k < m.size(); ++k) s += "                then like " + line(m[k]);
+}
+
+void arcText(std::string& s, const Prediction& p, Arc arc, const ShowerList* showers,
+             const MatchOptions& options) {
   const ArcPrediction& a = p.arc(arc);
   s += fmt::format("\n{}, {} arc (true anomaly {}):\n", p.year,
                    arc == Arc::PrePerihelion ? "pre-perihelion" : "post-perihelion",
@@ -119,6 +142,7 @@ void arcText(std::string& s, const Prediction& p, Arc arc) {
   } else {
     s += "  Best method: none, no method applies to this arc\n";
   }
+  if (showers != nullptr) matchText(s, a, *showers, options);
   approachText(s, a);
   s += "\n";
   geocentricTable(s, a);
@@ -165,13 +189,13 @@ std::string epochNote(const ParentOrbit& orbit, int year) {
                      d->epoch_year, years, d->years < 0 ? "after" : "before", year);
 }
 
-std::string predictionText(const Prediction& p) {
+std::string predictionText(const Prediction& p, const ShowerList* showers, const MatchOptions& options) {
   std::string s;
   if (const std::string note = epochNote(p.orbit, p.year); !note.empty()) {
     s += fmt::format("\n{}: note: {}.\n", p.year, note);
   }
-  arcText(s, p, Arc::PrePerihelion);
-  arcText(s, p, Arc::PostPerihelion);
+  arcText(s, p, Arc::PrePerihelion, showers, options);
+  arcText(s, p, Arc::PostPerihelion, showers, options);
   return s;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shower/predict.hpp"
+#include "shower/showers.hpp"
 
 namespace shower::cli {
 
@@ -19,8 +20,11 @@ std::string orbitText(const ParentOrbit& orbit);
 std::string epochNote(const ParentOrbit& orbit, int year);
 
 // The results of one year: the note of a year far from the epoch of the
-// elements, then both arcs.
-std::string predictionText(const Prediction& p);
+// elements, then both arcs. With a list of showers, each arc's best method
+// is matched against it, and a line under the best method says which known
+// shower it looks like (up to options.count of them), or that none matches.
+std::string predictionText(const Prediction& p, const ShowerList* showers = nullptr,
+                           const MatchOptions& options = {});
 
 // A value rounded to d decimals as the dialogue's screens round it, with a
 // zero before the point ("0.888", "-0.5"); "nan" or "inf" when not finite.

@@ -85,7 +85,33 @@ void methodObject(JsonWriter& w, Method m, const MethodOutcome& o) {
   w.end_object();
 }
 
-void arcObject(JsonWriter& w, const ArcPrediction& a) {
+void matchArray(JsonWriter& w, const ArcPrediction& a, const ShowerList& showers, const MatchOptions& options) {
+  w.key("match").begin_array();
+  if (a.best) {
+    for (const ShowerMatch& m : match_showers(*a[a.best->method].prediction, showers, options)) {
+      w.begin_object();
+      w.key("iau_no").value(m.iau_no);
+      w.key("iau_code").value(m.code);
+      w.key("iau_name").value(m.name);
+      w.key("iau_status").value(shower_status_name(m.status));
+      w.key("ad_no").value(m.ad_no);
+      w.key("match_dsh").value(m.dsh);
+      w.key("match_sep").value(m.separation);
+      w.key("match_dlambda").value(m.solar_longitude_difference);
+      w.key("match_dvg").value(m.speed_difference);
+      // The solution's own (observed) radiant, solar longitude and speed.
+      const ShowerSolution& sol = showers.solutions[static_cast<size_t>(m.solution)];
+      w.key("obs_alpha").value(sol.alpha);
+      w.key("obs_delta").value(sol.delta);
+      w.key("obs_solar_longitude").value(sol.solar_longitude);
+      w.key("obs_vg").value(sol.vg);
+      w.end_object();
+    }
+  }
+  w.end_array();
+}
+
+void arcObject(JsonWriter& w, const ArcPrediction& a, const ShowerList* showers, const MatchOptions& options) {
   w.begin_object();
   w.key("best");
   if (a.best) {
@@ -114,12 +140,16 @@ void arcObject(JsonWriter& w, const ArcPrediction& a) {
   w.key("methods").begin_array();
   for (const Method m : all_methods) methodObject(w, m, a[m]);
   w.end_array();
+  if (showers != nullptr) matchArray(w, a, *showers, options);
   w.end_object();
 }
 
 }  // namespace
 
-std::string prediction_json(const std::vector<Prediction>& years) {
+std::string prediction_json(const std::vector<Prediction>& years) { return prediction_json(years, nullptr, {}); }
+
+std::string prediction_json(const std::vector<Prediction>& years, const ShowerList* showers,
+                            const MatchOptions& options) {
   JsonWriter w;
   w.begin_object();
   w.key("orbit");
@@ -134,9 +164,9 @@ std::string prediction_json(const std::vector<Prediction>& years) {
     w.key("year").value(p.year);
     w.key("far_from_epoch").value(far_from_epoch(p.orbit, p.year));
     w.key("pre");
-    arcObject(w, p.pre_perihelion);
+    arcObject(w, p.pre_perihelion, showers, options);
     w.key("post");
-    arcObject(w, p.post_perihelion);
+    arcObject(w, p.post_perihelion, showers, options);
     w.end_object();
   }
   w.end_array();

@@ -142,6 +142,20 @@ std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& 
       if (keep(r)) out.push_back(std::move(r));
     }
   }
+  if (options.showers) {
+    MatchOptions best = options.match;
+    best.count = 1;
+    std::vector<ScanRecord> kept;
+    for (ScanRecord& r : out) {
+      r.match_fields = true;
+      if (r.prediction) {
+        std::vector<ShowerMatch> m = match_showers(*r.prediction, *options.showers, best);
+        if (!m.empty()) r.match = std::move(m.front());
+      }
+      if (!options.only_unknown || (r.prediction && !r.match)) kept.push_back(std::move(r));
+    }
+    out = std::move(kept);
+  }
   return out;
 }
 
@@ -162,6 +176,15 @@ std::string status_text(const ScanRecord& record) {
 std::string csv_header() {
   return "name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,"
          "incl,min_dist,dist,dt,status,epoch_jd\n";
+}
+
+// The fields of a match, the last of a record.
+constexpr const char* MATCH_FIELDS = "iau_no,iau_code,iau_name,iau_status,match_dsh,match_sep";
+
+std::string csv_header(const ScanOptions& options) {
+  std::string h = csv_header();
+  if (options.showers) h.insert(h.size() - 1, std::string(",") + MATCH_FIELDS);
+  return h;
 }
 
 // The CSV of the records: fields separated by commas, a record a line ended
@@ -188,7 +211,14 @@ std::string format_record(const ScanRecord& r, RecordFormat format) {
     s += ',' + csv_field(status_text(r));
     // The fields after the status, in their order.
     s += ',' + csvNumber(r.epoch_jd);
-    return s + '\n';
+    if (r.match_fields) {
+      const std::optional<ShowerMatch>& m = r.match;
+      s += ',' + (m ? std::to_string(m->iau_no) : "") + ',' + (m ? csv_field(m->code) : "") + ',' +
+           (m ? csv_field(m->name) : "") + ',' + (m ? csv_field(shower_status_name(m->status)) : "") + ',' +
+           csvNumber(m ? m->dsh : std::nullopt) + ',' + csvNumber(m ? m->separation : std::nullopt);
+    }
+    s += '\n';
+    return s;
   }
   JsonWriter w;
   w.begin_object();
@@ -214,6 +244,18 @@ std::string format_record(const ScanRecord& r, RecordFormat format) {
   for (int k = 0; k < 8; ++k) w.key(numbers2[k]).value(*values2[k]);
   w.key("status").value(status_text(r));
   w.key("epoch_jd").value(r.epoch_jd);
+  if (r.match_fields) {
+    if (const std::optional<ShowerMatch>& m = r.match) {
+      w.key("iau_no").value(m->iau_no);
+      w.key("iau_code").value(m->code);
+      w.key("iau_name").value(m->name);
+      w.key("iau_status").value(shower_status_name(m->status));
+      w.key("match_dsh").value(m->dsh);
+      w.key("match_sep").value(m->separation);
+    } else {
+      for (const char* k : {"iau_no", "iau_code", "iau_name", "iau_status", "match_dsh", "match_sep"}) w.key(k).null();
+    }
+  }
   w.end_object();
   return w.text() + '\n';
 }

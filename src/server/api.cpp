@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <future>
 #include <map>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "shower/input.hpp"
 #include "shower/json.hpp"
 #include "shower/orbit.hpp"
+#include "shower/showers.hpp"
 
 namespace shower::server {
 
@@ -127,6 +130,41 @@ std::optional<std::string> option_text(const std::map<std::string, JsonMember>& 
                   kind_name(m.kind));
 }
 
+// A threshold of the matching: a number of at least 0.
+double match_limit(const std::string& key, const std::string& text) {
+  const std::optional<double> x = text::decimal(text);
+  if (!x || !std::isfinite(*x) || *x < 0.0) {
+    refuse(key, key + " \"" + text + "\": a number of at least 0 is needed", std::nullopt, text);
+  }
+  return *x;
+}
+
+// The members of the matching (predict's options --max-dsh ... without their
+// dashes), read with value; matches only for predict.
+const std::vector<std::string> match_keys = {"max_dsh", "max_sep", "max_dlambda", "max_dvg"};
+
+MatchOptions match_options(const std::function<std::optional<std::string>(const std::string&)>& value,
+                           bool match, bool matches) {
+  MatchOptions o;
+  std::vector<std::string> keys = match_keys;
+  if (matches) keys.push_back("matches");
+  for (const std::string& key : keys) {
+    const std::optional<std::string> t = value(key);
+    if (!t) continue;
+    if (!match) refuse(key, key + " is an option of match");
+    if (key == "max_dsh") o.max_dsh = match_limit(key, *t);
+    if (key == "max_sep") o.max_separation = match_limit(key, *t);
+    if (key == "max_dlambda") o.max_solar_longitude = match_limit(key, *t);
+    if (key == "max_dvg") o.max_speed_fraction = match_limit(key, *t);
+    if (key == "matches") {
+      const double n = match_limit(key, *t);
+      if (n != std::floor(n) || n < 1.0 || n > 100.0) refuse(key, key + " \"" + *t + "\": a whole number from 1 to 100");
+      o.count = static_cast<int>(n);
+    }
+  }
+  return o;
+}
+
 }  // namespace
 
 RequestError::RequestError(int status, const std::string& message, nlohmann::json details)
@@ -158,13 +196,15 @@ PredictRequest parse_predict_request(std::string_view body) {
   } catch (const BadRequest& e) {
     throw RequestError(400, e.what());
   }
-  static const std::vector<std::string> known = {"q",  "e",    "peri", "node",  "incl",
-                                                 "perihelion", "tp", "epoch", "year", "to", "format"};
+  static const std::vector<std::string> known = {"q",  "e",    "peri", "node",  "incl", "perihelion", "tp",
+                                                 "epoch", "year", "to", "format", "match", "max_dsh", "max_sep",
+                                                 "max_dlambda", "max_dvg", "matches"};
   for (const auto& [key, member] : members) {
     if (std::find(known.begin(), known.end(), key) == known.end()) {
       refuse(key, "unknown member \"" + key + "\": the options are q, e, peri, node, incl, "
                   "perihelion (YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss, TT) or tp (Julian date), year and "
-                  "optionally to and epoch (a date or a Julian date, TT)");
+                  "optionally to, epoch (a date or a Julian date, TT), match, max_dsh, max_sep, max_dlambda, max_dvg "
+                  "and matches");
     }
   }
   if (const auto format = option_text(members, "format", true); format && *format != "json") {
@@ -177,6 +217,14 @@ PredictRequest parse_predict_request(std::string_view body) {
     return option_text(members, member_name(in), in == Input::Perihelion);
   };
   PredictRequest request;
+  if (const auto it = members.find("match"); it != members.end() && it->second.kind != JsonMember::Kind::Null) {
+    if (it->second.kind != JsonMember::Kind::Boolean) {
+      refuse("match", std::string("match must be true or false, not ") + kind_name(it->second.kind));
+    }
+    request.match = it->second.text == "true";
+  }
+  request.match_options = match_options([&](const std::string& key) { return option_text(members, key); },
+                                        request.match, true);
   request.orbit = value_of(input::read_orbit(source));
   const input::YearRange years = value_of(input::read_years(source));
   request.first_year = years.first;
@@ -243,6 +291,7 @@ std::string predict_response(const PredictRequest& request, YearContexts& contex
     predictions.push_back(shared ? predict(request.orbit, *contexts.get(y), workspace)
                                  : predict(request.orbit, y, workspace));
   }
+  if (request.match) return prediction_json(predictions, &builtin_shower_list(), request.match_options);
   return prediction_json(predictions);
 }
 
@@ -263,7 +312,9 @@ class TextBuffer : public std::streambuf {
 
 // The members of the scan's options, from the query or from the parts of a
 // multipart form.
-const std::vector<std::string> scan_keys = {"year", "to", "all_methods", "max_d", "max_dist", "file", "format"};
+const std::vector<std::string> scan_keys = {"year",   "to",          "all_methods", "max_d",   "max_dist",
+                                            "file",   "format",      "match",       "max_dsh", "max_sep",
+                                            "max_dlambda", "max_dvg", "only_unknown"};
 
 bool flag_value(const std::string& key, const std::string& text) {
   if (text.empty() || text == "1" || text == "true" || text == "yes" || text == "on") return true;
@@ -292,7 +343,7 @@ ScanRequest parse_scan_request(const HttpRequest& req, const Body& body) {
   auto take = [&](const std::string& key, const std::string& value) {
     if (std::find(scan_keys.begin(), scan_keys.end(), key) == scan_keys.end()) {
       refuse(key, "unknown option \"" + key + "\": the options are year, to, all_methods, max_d, max_dist, "
-                  "file and format");
+                  "file, format, match, max_dsh, max_sep, max_dlambda, max_dvg and only_unknown");
     }
     if (!given.emplace(key, value).second) refuse(key, key + " is given twice");
   };
@@ -332,6 +383,15 @@ ScanRequest parse_scan_request(const HttpRequest& req, const Body& body) {
   if (const auto d = value("max_d")) request.options.max_d = value_of(input::read_limit(Input::MaxD, *d));
   if (const auto dist = value("max_dist")) {
     request.options.max_dist = value_of(input::read_limit(Input::MaxDist, *dist));
+  }
+  const bool match = value("match") ? flag_value("match", *value("match")) : false;
+  request.options.match = match_options(value, match, false);
+  if (match) {
+    request.options.showers = std::shared_ptr<const ShowerList>(&builtin_shower_list(), [](const ShowerList*) {});
+  }
+  if (const auto unknown = value("only_unknown")) {
+    request.options.only_unknown = flag_value("only_unknown", *unknown);
+    if (request.options.only_unknown && !match) refuse("only_unknown", "only_unknown is an option of match");
   }
   if (const auto format = value("format")) {
     if (*format != "csv" && *format != "jsonl") refuse("format", "format \"" + *format + "\": csv or jsonl");
@@ -467,7 +527,7 @@ std::string scan_trailer(const ScanRequest& request, const ScanEnd& end) {
 class RecordStream {
  public:
   RecordStream(const ScanRequest& request, const std::function<bool(std::string_view)>& write)
-      : request_(request), write_(write), out_(request.csv ? csv_header() : "") {}
+      : request_(request), write_(write), out_(request.csv ? csv_header(request.options) : "") {}
 
   void add(const std::string& lines) { out_ += lines; }
   // The objects done so far; sends a piece when it is due.

@@ -61,6 +61,11 @@ struct PredictRequest {
   ParentOrbit orbit;
   int first_year = 0;
   int last_year = 0;
+  // "match": true: each arc's best method matched against the built-in list
+  // of showers, with these thresholds ("max_dsh", "max_sep", "max_dlambda",
+  // "max_dvg", "matches" as predict's options).
+  bool match = false;
+  MatchOptions match_options;
 };
 // A range of years longer than this is refused.
 inline constexpr int max_predict_years = 1000;

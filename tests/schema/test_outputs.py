@@ -81,11 +81,14 @@ def csv_value(text, prop):
 def csv_records(text):
     rows = list(csv.reader(io.StringIO(text, newline="")))
     assert rows, "no header line"
-    assert rows[0] == RECORD_FIELDS, "the CSV header is not the schema's fields in their order"
+    # The fields of the options (the match fields of --match) may be left out.
+    assert rows[0] == [f for f in RECORD_FIELDS if f in rows[0]], "the CSV header is not the schema's fields in their order"
+    assert set(RECORD["required"]) <= set(rows[0]), "the CSV header lacks fields the schema requires"
+    fields = rows[0]
     records = []
     for row in rows[1:]:
-        assert len(row) == len(RECORD_FIELDS), row
-        records.append({k: csv_value(v, RECORD["properties"][k]) for k, v in zip(RECORD_FIELDS, row)})
+        assert len(row) == len(fields), row
+        records.append({k: csv_value(v, RECORD["properties"][k]) for k, v in zip(fields, row)})
     return records
 
 
@@ -93,7 +96,7 @@ def jsonl_records(text):
     records = []
     for line in text.splitlines():
         r = strict_json(line)
-        assert list(r) == RECORD_FIELDS, "a JSON Lines record is not the schema's fields in their order"
+        assert list(r) == [f for f in RECORD_FIELDS if f in r], "a JSON Lines record is not the schema's fields in their order"
         records.append(r)
     return records
 
@@ -127,6 +130,21 @@ def test_scan_csv_and_json_lines_hold_the_same_values(scan):
     assert len(csv_rows) == len(jsonl)
     for a, b in zip(csv_rows, jsonl):
         assert a == b
+
+
+def test_scan_records_with_match_follow_the_schema():
+    """The match fields of --match, in both formats, the same values in both."""
+    args = ("scan", COMETS, "--year", YEAR, "--max-d", "0.1", "--max-dist", "0.05", "--match")
+    jsonl = jsonl_records(run(*args, "--format", "jsonl"))
+    csv_rows = csv_records(run(*args))
+    assert jsonl == csv_rows
+    v = validator(RECORD)
+    for r in jsonl:
+        assert list(r)[-8:] == ["status", "epoch_jd", "iau_no", "iau_code", "iau_name", "iau_status",
+                                "match_dsh", "match_sep"]
+        assert not errors(v, r), (r, errors(v, r))
+    assert any(r["iau_code"] == "PER" for r in jsonl)
+    assert any(r["iau_code"] is None for r in jsonl)
 
 
 # Orbits for `predict`, each with what it must show (the reason it is here):
@@ -178,6 +196,19 @@ def test_prediction_json_follows_the_schema(orbit):
     p = strict_json(predict(orbit, "--format", "json"))
     assert SHOWS[orbit](p), f"the orbit no longer shows what it is here for: {orbit}"
     assert not errors(validator(PREDICTION), p), errors(validator(PREDICTION), p)
+
+
+@pytest.mark.parametrize("orbit", sorted(ORBITS))
+def test_prediction_json_with_match_follows_the_schema(orbit):
+    p = strict_json(predict(orbit, "--format", "json", "--match", "--matches", "3"))
+    assert not errors(validator(PREDICTION), p), errors(validator(PREDICTION), p)
+    for y in p["years"]:
+        for arc in ("pre", "post"):
+            assert list(y[arc])[-1] == "match"
+            if y[arc]["best"] is None:
+                assert y[arc]["match"] == []
+    if orbit == "perseids":
+        assert p["years"][0]["post"]["match"][0]["iau_code"] == "PER"
 
 
 @pytest.mark.parametrize("orbit", sorted(ORBITS))

@@ -3,6 +3,7 @@
 // loaded from.
 import './style.css';
 import { getRanges, getVersion, predict } from './api.js';
+import { matchedObserved } from './match.js';
 import { examples } from './examples.js';
 import { OrbitForm } from './form.js';
 import { ARCS, epochNote, orbitLine, renderResult } from './result.js';
@@ -119,7 +120,7 @@ async function boot() {
     status.classList.remove('error');
     button.disabled = true;
     try {
-      const answer = await predict(options);
+      const answer = await predict({ ...options, match: true });
       if (!answer.ok) {
         status.textContent = answer.body.error ?? `The server refused the request (${answer.status}).`;
         status.classList.add('error');
@@ -143,7 +144,10 @@ async function boot() {
       $('result-epoch').hidden = note === '';
       renderResult($('result-arcs'), year);
       const points = radiantPoints(year);
-      keepDrawn($('sky-chart'), () => drawSky($('sky-chart'), points, { observed }));
+      // The observed radiant of the shower the prediction matches, else the
+      // example's own.
+      const shown = matchedObserved(year) ?? observed;
+      keepDrawn($('sky-chart'), () => drawSky($('sky-chart'), points, { observed: shown }));
       const orbits = orbitsOf(result, year);
       keepDrawn($('orbit-chart'), () => drawOrbits($('orbit-chart'), orbits));
       status.textContent = `Predicted for ${year.year}.`;

@@ -1,6 +1,7 @@
 // The prediction as tables: the six methods for each arc (the best one
 // marked, a method that does not apply or was stopped said in words), and
 // the approach of each arc to the Earth's orbit.
+import { matchDetail, matchLabel } from './match.js';
 import { show, fixed } from './format.js';
 
 export const ARCS = [
@@ -56,6 +57,11 @@ function methodTable(arc, data) {
     const name = el('th', { scope: 'row' });
     name.append(`${m.method} `, el('span', { class: 'method-name', text: m.name }));
     if (best) name.append(' ', el('span', { class: 'best-mark', text: '★ best' }));
+    const known = best ? matchLabel(data) : null;
+    if (known) {
+      const title = data.match.length ? matchDetail(data.match[0]) : 'none of the IAU MDC list of showers matches';
+      name.append(' ', el('span', { class: 'match-mark', title, text: known }));
+    }
     row.append(name);
     if (m.status === 'ok') {
       for (const c of COLUMNS) row.append(numberCell(c.key, m[c.key]));

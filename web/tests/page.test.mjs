@@ -199,6 +199,19 @@ async function main() {
     check(radiants === applicable && radiants <= 12, `sky chart: ${radiants} radiants, one per applicable method (${applicable})`);
     const observed = await page.$$eval('#sky-chart .observed-mark', (g) => g.length);
     check(observed === 1, 'sky chart: the observed radiant of the Perseids is marked');
+    // The known shower beside each arc's best method, as predict --match has
+    // it, and the matched shower's observed radiant on the chart.
+    const matched = JSON.parse(shower([...predictArgs, '--format', 'json', '--match'])).years[0];
+    for (const arcKey of ['pre', 'post']) {
+      const label = await page.$$eval(`table.methods[data-arc="${arcKey}"] tr.best .match-mark`, (s) => s.map((x) => x.textContent));
+      const m = matched[arcKey].match[0];
+      same(label, [m ? `looks like ${m.iau_no}/${m.iau_code}, the ${m.iau_name} (${m.iau_status})` : 'no known shower'],
+        `${arcKey}: the known shower beside the best method`);
+    }
+    const post = matched.post.match[0];
+    const mark = await page.$eval('#sky-chart .observed-mark', (g) => [g.textContent, g.getAttribute('transform')]);
+    check(mark[0].includes('Perseids (7/PER)') && mark[0].includes(`α ${post.obs_alpha}°, δ ${post.obs_delta}°`),
+      `sky chart: the observed radiant is the matched solution's (${mark[0]})`);
     const orbits = await page.$$eval('#orbit-chart g.orbit', (g) => g.map((x) => x.dataset.label));
     same(orbits.length, 1 + ['pre', 'post'].filter((a) => year[a].best).length, `orbit chart: the parent and the best fitted orbits (${orbits.join('; ')})`);
     check((await page.$$eval('#orbit-chart .earth-orbit', (p) => p.length)) >= 1, 'orbit chart: the Earth\u2019s orbit');

@@ -1,0 +1,187 @@
+// The reading of the list of shower solutions: fields by their place, blank
+// fields absent, bad lines reported with their line number and left out,
+// the built-in snapshot the same as the file shipped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "shower/showers.hpp"
+
+namespace shower {
+namespace {
+
+ShowerList readText(const std::string& text) {
+  std::istringstream in(text);
+  return read_shower_list(in, "list.csv");
+}
+
+// Two solutions of the list as the MDC writes them (the Perseids' lines 48
+// and 49 of the snapshot), with its blank fields and padding.
+const std::string perseids0 =
+    "48|7|0|PER|Perseids                                | annual |1|140.19|46.8|57.77|1.38|0.18|59.49|24|0.949|"
+    "0.96|150.4|139.7|113|     |0|0|109P/Swift-Tuttle                       |          |P   |1) Kresak";
+const std::string perseids1 =
+    "49|7|1|PER|Perseids                                | annual |1|140.19|48.33|57.96|       |       |59.38|"
+    "71.4|0.953|       |151.3|140.19|113.22|87|0|0|109P/Swift-Tuttle        |          |P   |2) DMS 2001";
+
+TEST(ShowerList, FieldsByTheirPlaceAndBlankFieldsAbsent) {
+  const ShowerList l = readText(perseids0 + "\n" + perseids1 + "\n");
+  ASSERT_TRUE(l.problems.empty());
+  ASSERT_EQ(l.solutions.size(), 2u);
+  const ShowerSolution& a = l.solutions[0];
+  EXPECT_EQ(a.line, 1);
+  EXPECT_EQ(a.lp, 48);
+  EXPECT_EQ(a.iau_no, 7);
+  EXPECT_EQ(a.ad_no, 0);
+  EXPECT_EQ(a.code, "PER");
+  EXPECT_EQ(a.name, "Perseids");
+  EXPECT_EQ(a.activity, "annual");
+  EXPECT_EQ(a.status, 1);
+  EXPECT_EQ(a.solar_longitude, 140.19);
+  EXPECT_EQ(a.alpha, 46.8);
+  EXPECT_EQ(a.delta, 57.77);
+  EXPECT_EQ(a.drift_alpha, 1.38);
+  EXPECT_EQ(a.drift_delta, 0.18);
+  EXPECT_EQ(a.vg, 59.49);
+  EXPECT_EQ(a.a, 24.0);
+  EXPECT_EQ(a.q, 0.949);
+  EXPECT_EQ(a.e, 0.96);
+  EXPECT_EQ(a.peri, 150.4);
+  EXPECT_EQ(a.node, 139.7);
+  EXPECT_EQ(a.incl, 113.0);
+  EXPECT_FALSE(a.members);
+  EXPECT_EQ(a.parent, "109P/Swift-Tuttle");
+  EXPECT_TRUE(a.has_orbit());
+  EXPECT_TRUE(a.has_radiant());
+
+  const ShowerSolution& b = l.solutions[1];
+  EXPECT_EQ(b.line, 2);
+  EXPECT_FALSE(b.drift_alpha);
+  EXPECT_FALSE(b.drift_delta);
+  EXPECT_FALSE(b.e);
+  EXPECT_EQ(b.members, 87);
+  // Without e, the eccentricity comes from a and q: 1 - q/a.
+  ASSERT_TRUE(b.eccentricity());
+  EXPECT_DOUBLE_EQ(*b.eccentricity(), 1.0 - 0.953 / 71.4);
+  EXPECT_TRUE(b.has_orbit());
+}
+
+TEST(ShowerList, BadLinesReportedWithTheirNumberAndTheRestRead) {
+  const std::string text = ":IAU Meteor Data Center. List of all meteor showers.\n"  // 1 a comment line
+                           "\n"                                                       // 2 blank
+                           + perseids0 + "\r\n"                                      // 3 CR LF
+                           "1|1|0|CAP|alpha Capricornids|annual|1|128.9\n"            // 4 too few fields
+                           + "2|1|1|CAP|alpha Capricornids| annual |1|12x.3|306.7|-9.3|||23.4||0.55|0.768|273.3|"
+                             "122.3|7.7|269|0|0||||ref\n"                              // 5 not a number
+                           + "3|1|2|CAP|alpha Capricornids| annual |1|123.8|303.4|-10.6|0.75|0.28|22.2|(2.54)|0.594"
+                             "||267.6|123.8|7.2||0|0||||ref\n"                         // 6 a value in parentheses
+                           + "4|1|3|CAP|alpha Capricornids| annual |1|129|308.4|-99.6|0.9|0.3|22.8|2.53|0.59|0.77|"
+                             "269|127.7|7|21|0|0||||ref\n"                             // 7 delta out of range
+                           + "5|1|4||alpha Capricornids| annual |1|129|308.4|-9.6||||||||||||||||ref\n"  // 8 no code
+                           + "6|1.5|5|CAP|alpha Capricornids| annual |1|129|308.4|-9.6||||||||||||||||ref\n"  // 9
+                           + perseids1;  // 10, no line end
+  const ShowerList l = readText(text);
+  ASSERT_EQ(l.solutions.size(), 3u);
+  EXPECT_EQ(l.solutions[0].line, 3);
+  EXPECT_EQ(l.solutions[0].parent, "109P/Swift-Tuttle");  // the CR of CR LF is not part of the last field
+  EXPECT_EQ(l.solutions[1].line, 6);
+  EXPECT_EQ(l.solutions[1].a, 2.54);
+  EXPECT_FALSE(l.solutions[1].e);
+  EXPECT_EQ(l.solutions[2].line, 10);
+  struct Want {
+    std::int64_t line;
+    std::string reason;
+  };
+  const Want want[] = {
+      {4, "8 fields, 26 expected (separated by '|')"},
+      {5, "LaSun \"12x.3\" is not a number"},
+      {7, "De -99.6 is out of range: accepted is from -90 to 90"},
+      {8, "Code is blank"},
+      {9, "IAUNo \"1.5\" is not a whole number"},
+  };
+  ASSERT_EQ(l.problems.size(), std::size(want));
+  for (size_t k = 0; k < std::size(want); ++k) {
+    SCOPED_TRACE(want[k].line);
+    EXPECT_EQ(l.problems[k].file, "list.csv");
+    EXPECT_EQ(l.problems[k].line, want[k].line);
+    EXPECT_EQ(l.problems[k].reason, want[k].reason);
+  }
+}
+
+TEST(ShowerList, LineTooLongReportedAndPassedOver) {
+  const ShowerList l = readText(std::string((1u << 20) + 1, 'x') + "\n" + perseids0 + "\n");
+  ASSERT_EQ(l.problems.size(), 1u);
+  EXPECT_EQ(l.problems[0].line, 1);
+  EXPECT_EQ(l.problems[0].reason, "line too long (more than 1048576 bytes)");
+  ASSERT_EQ(l.solutions.size(), 1u);
+  EXPECT_EQ(l.solutions[0].line, 2);
+}
+
+// The MDC's status codes in words. The legend of its list (streamfulldata.txt,
+// header of 2022 February 28): "-2 shower removed from the MDC lists, but in
+// the future, it can return to the database", "0 single shower, working
+// list", "1 single established shower"; that of its 2022 submission template
+// (streamMDC-Template2022.txt, status flags from 2022 May 17): "-9 removed
+// from the MDC - data not published" ... "-2 criterion R1; lack, wrong or
+// problems with references", "-1 to be removed from the list of established
+// showers", "2 to be established shower". The snapshot gives 4 and 6 to its
+// shower complexes only ("Taurid Complex", "Piscid Complex", ...).
+TEST(ShowerList, StatusCodesInWords) {
+  const std::pair<int, const char*> cases[] = {
+      {1, "established"},  {0, "working list"}, {-1, "to be removed"}, {2, "to be established"},
+      {-2, "removed"},     {-9, "removed"},     {4, "complex"},        {6, "complex"},
+      {3, "status 3"},     {-10, "status -10"},
+  };
+  for (const auto& [code, words] : cases) EXPECT_EQ(shower_status_name(code), words) << code;
+}
+
+TEST(ShowerList, BuiltInSnapshotIsTheFileShipped) {
+  const ShowerList file = read_shower_list_file(SHOWER_SOURCE_DIR "/data/streamfulldata.csv");
+  const ShowerList& built = builtin_shower_list();
+  EXPECT_EQ(built.source, "built-in");
+  ASSERT_EQ(built.solutions.size(), file.solutions.size());
+  ASSERT_EQ(built.problems.size(), file.problems.size());
+  for (size_t k = 0; k < file.solutions.size(); ++k) {
+    EXPECT_EQ(built.solutions[k].line, file.solutions[k].line);
+    EXPECT_EQ(built.solutions[k].code, file.solutions[k].code);
+    EXPECT_EQ(built.solutions[k].q, file.solutions[k].q);
+  }
+  // The snapshot's lines: 1,783 solutions, of which six give an angle beyond
+  // 0..360 degrees (a typing error of the list, reported and left out).
+  std::ifstream in(SHOWER_SOURCE_DIR "/data/streamfulldata.csv");
+  std::string line;
+  size_t lines = 0;
+  while (std::getline(in, line)) ++lines;
+  EXPECT_EQ(lines, 1783u);
+  EXPECT_EQ(file.solutions.size() + file.problems.size(), lines);
+  for (const ShowerListProblem& p : file.problems) {
+    EXPECT_NE(p.reason.find("is out of range: accepted is from 0 to 360"), std::string::npos) << p.reason;
+  }
+  // The indexes hold every solution with an orbit, in the order of q, and
+  // every other one with a radiant, in the order of the solar longitude.
+  size_t orbits = 0, radiants = 0;
+  for (const ShowerSolution& s : file.solutions) {
+    if (s.has_orbit()) {
+      ++orbits;
+    } else if (s.has_radiant()) {
+      ++radiants;
+    }
+  }
+  ASSERT_EQ(built.by_q.size(), orbits);
+  ASSERT_EQ(built.by_solar_longitude.size(), radiants);
+  for (size_t k = 1; k < built.by_q.size(); ++k) {
+    EXPECT_LE(built.by_q[k - 1].q, built.by_q[k].q);
+    EXPECT_EQ(built.by_q[k].q, *built.solutions[static_cast<size_t>(built.by_q[k].solution)].q);
+  }
+}
+
+TEST(ShowerList, FileThatCannotBeOpenedThrows) {
+  EXPECT_THROW(read_shower_list_file("/nonexistent/streamfulldata.csv"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace shower
