@@ -1,5 +1,6 @@
 #include "orbit/earthyear.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "constants.hpp"
@@ -80,6 +81,34 @@ double EarthYearCache::scanDistance(int k) {
     scanT_ = scanT_ + step;
   }
   return scanR_[k];
+}
+
+namespace {
+
+// Fine grids in one part of a year's build: 8 of them, about 1,600 EARTHORB
+// calls (a quarter of a millisecond), small enough that the threads of a scan
+// share a year's build evenly, large enough that handing out the parts costs
+// nothing measurable.
+constexpr int FINE_PER_PART = 8;
+
+}  // namespace
+
+EarthYearBuild::EarthYearBuild(double TBEG, double TEND) {
+  grids_.reset(TBEG, TEND);
+  if (grids_.coarse(nCoarse_) == nullptr) nCoarse_ = 0;
+  // The fine grids in parts of FINE_PER_PART, then the first scan as the last.
+  parts_ = (nCoarse_ + FINE_PER_PART - 1) / FINE_PER_PART + 1;
+}
+
+void EarthYearBuild::evaluate(int part) {
+  const int fineParts = parts_ - 1;
+  if (part < fineParts) {
+    int n = 0;
+    const int end = std::min(nCoarse_, (part + 1) * FINE_PER_PART);
+    for (int k = part * FINE_PER_PART; k < end; ++k) grids_.fine(k, n);
+  } else if (grids_.scanCount() > 0) {
+    grids_.scanDistance(grids_.scanCount() - 1);
+  }
 }
 
 namespace {

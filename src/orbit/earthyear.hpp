@@ -25,6 +25,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 namespace shower {
 
@@ -104,6 +105,8 @@ class EarthYearCache {
 // and only read from then on, by any number of threads at once. Its storage
 // is a const member and every accessor is const: nothing can fill or change
 // it after construction.
+class EarthYearBuild;
+
 class EarthYear {
  public:
   using Sample = EarthSample;
@@ -124,7 +127,33 @@ class EarthYear {
   double scanDistance(int k) const { return grids_.evaluatedScanDistance(k); }
 
  private:
+  friend class EarthYearBuild;
+  explicit EarthYear(EarthYearCache&& evaluated) : grids_(std::move(evaluated)) {}
   const EarthYearCache grids_;
+};
+
+// A complete year evaluated in parts, which different threads may evaluate at
+// the same time: each part is a run of fine grids (or the first scan), and no
+// two parts write the same memory. Every grid is evaluated by the same rules
+// as EarthYear's own constructor, so that the year is the same to the last
+// bit whoever evaluates which part. A part is evaluated once; done() hands
+// out the year once every part is (the caller orders the parts' writes
+// before it, as a mutex does).
+class EarthYearBuild {
+ public:
+  // Evaluates the coarse grid (366 EARTHORB calls); the parts hold the rest,
+  // about 74,000.
+  EarthYearBuild(double TBEG, double TEND);
+  int parts() const { return parts_; }
+  void evaluate(int part);
+  std::unique_ptr<const EarthYear> done() && {
+    return std::unique_ptr<const EarthYear>(new EarthYear(std::move(grids_)));
+  }
+
+ private:
+  EarthYearCache grids_;
+  int nCoarse_ = 0;  // coarse points whose fine grids are evaluated; 0 when none fits
+  int parts_ = 0;
 };
 
 // The grids a search reads the Earth from: a complete year shared read-only,
