@@ -46,7 +46,7 @@ const EarthYearCache::Sample* EarthYearCache::coarse(int& n) const {
 
 const EarthYearCache::Sample* EarthYearCache::fine(int k, int& n) {
   if (k < 0 || k >= nCoarse_ || nCoarse_ > COARSE_MAX) return nullptr;
-  Sample* const grid = fine_.get() + static_cast<std::size_t>(k) * FINE_MAX;
+  Sample* const grid = fine_ + static_cast<std::size_t>(k) * FINE_MAX;
   if (fineCount_[k] < 0) {
     const double start = coarse_[k].T - S0_;
     const double end = coarse_[k].T + S0_;
@@ -67,7 +67,7 @@ const EarthYearCache::Sample* EarthYearCache::fine(int k, int& n) {
 const EarthYearCache::Sample* EarthYearCache::evaluatedFine(int k, int& n) const {
   if (k < 0 || k >= nCoarse_ || nCoarse_ > COARSE_MAX || fineCount_[k] < 0) return nullptr;
   n = fineCount_[k];
-  return fine_.get() + static_cast<std::size_t>(k) * FINE_MAX;
+  return fine_ + static_cast<std::size_t>(k) * FINE_MAX;
 }
 
 double EarthYearCache::scanDistance(int k) {
@@ -93,7 +93,13 @@ constexpr int FINE_PER_PART = 8;
 
 }  // namespace
 
-EarthYearBuild::EarthYearBuild(double TBEG, double TEND) {
+EarthYearBuild::EarthYearBuild(double TBEG, double TEND) { start(TBEG, TEND); }
+
+EarthYearBuild::EarthYearBuild(double TBEG, double TEND, EarthSample* storage) : grids_(storage) {
+  start(TBEG, TEND);
+}
+
+void EarthYearBuild::start(double TBEG, double TEND) {
   grids_.reset(TBEG, TEND);
   if (grids_.coarse(nCoarse_) == nullptr) nCoarse_ = 0;
   // The fine grids in parts of FINE_PER_PART, then the first scan as the last.

@@ -64,10 +64,10 @@ constexpr int KEPT_YEARS = 16;
 // By default a window holds at most this many object-years (objects times
 // years of the range): their records as lines take about 590 bytes an
 // object-year (two records; with all_methods, twelve, and the window a sixth
-// as large), some 38 MB, while a context built for a window of N objects
+// as large), some 29 MB, while a context built for a window of N objects
 // costs each object-year 75,000 / N EARTHORB calls, against about 2,000 for
-// the prediction itself: over 101 years (648 objects a window) about 6 % more.
-constexpr long WINDOW_OBJECT_YEARS = 65536;
+// the prediction itself: over 101 years (486 objects a window) about 7 % more.
+constexpr long WINDOW_OBJECT_YEARS = 49152;
 // And at most this many objects: a range of a few years, whose contexts are
 // kept, needs no larger window, and the threads wait for the last objects of
 // a window only once every 1024 objects.
@@ -115,9 +115,18 @@ struct Slot {
   bool ready = false;
   bool whole = true;  // false: the scan was stopped before the object's last year
 
-  void start(int years, bool lines) {
+  // Each year's text is given its storage here, by the calling thread, and
+  // keeps it from one window to the next, so that the threads write the
+  // lines into it rather than into new memory of their own allocators (each
+  // thread's allocator would keep as much as a window's lines); reserve: the
+  // bytes of a year's lines as they mostly are.
+  void start(int years, bool lines, size_t reserve) {
     if (lines) {
-      text.assign(static_cast<size_t>(years), std::string());
+      text.resize(static_cast<size_t>(years));
+      for (std::string& t : text) {
+        t.clear();
+        t.reserve(reserve);
+      }
     } else {
       records.assign(static_cast<size_t>(years), std::vector<ScanRecord>());
     }
@@ -136,6 +145,7 @@ struct Context {
   enum class State { Starting, Building, Ready, Failed };
   int year;
   State state = State::Starting;
+  std::unique_ptr<EarthSample[]> storage;  // the fine grids', reused by the next year held
   std::unique_ptr<EarthYearBuild> build;
   int nextPart = 0, partsDone = 0;
   std::unique_ptr<const EarthYear> earth;
@@ -193,7 +203,10 @@ class Scheduler {
   // no task is left to the threads, then opens the window.
   CatalogueEntry& entry(size_t k) { return slots_[k].entry; }
   void open(size_t n) {
-    for (size_t k = 0; k < n; ++k) slots_[k].start(years_.count(), format_ != nullptr);
+    // A record takes about 290 bytes as a line; two a year, or twelve with
+    // all_methods.
+    const size_t reserve = (options_.all_methods ? 12 : 2) * 320;
+    for (size_t k = 0; k < n; ++k) slots_[k].start(years_.count(), format_ != nullptr, reserve);
     {
       const std::lock_guard<std::mutex> lock(mu_);
       objects_ = n;
@@ -329,6 +342,10 @@ class Scheduler {
           continue;
         }
         Context& c = contexts_.emplace_back(year);
+        if (!spare_.empty()) {
+          c.storage = std::move(spare_.back());
+          spare_.pop_back();
+        }
         lock.unlock();
         std::unique_ptr<EarthYearBuild> build;
         std::exception_ptr error;
@@ -336,7 +353,8 @@ class Scheduler {
           double TBEG = 0.0;
           double TEND = 0.0;
           yearOfInvestigation(year, TBEG, TEND);
-          build = std::make_unique<EarthYearBuild>(TBEG, TEND);
+          if (!c.storage) c.storage.reset(new EarthSample[EarthYearCache::FINE_STORAGE]);
+          build = std::make_unique<EarthYearBuild>(TBEG, TEND, c.storage.get());
         } catch (...) {
           error = std::current_exception();
         }
@@ -422,6 +440,8 @@ class Scheduler {
       if (idle && (oldest == contexts_.end() || it->lastUse < oldest->lastUse)) oldest = it;
     }
     if (oldest == contexts_.end()) return false;
+    oldest->earth.reset();
+    if (oldest->storage) spare_.push_back(std::move(oldest->storage));
     contexts_.erase(oldest);
     return true;
   }
@@ -441,6 +461,7 @@ class Scheduler {
   bool keep_ = false;    // the contexts are kept for the whole scan
   size_t capacity_ = 0;  // contexts held at most
   std::list<Context> contexts_;
+  std::vector<std::unique_ptr<EarthSample[]>> spare_;  // storage of the contexts dropped
   unsigned long uses_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
@@ -470,10 +491,11 @@ ScanSummary run(const std::function<bool(CatalogueEntry&)>& next, const ScanOpti
           ? static_cast<size_t>(options.window)
           : static_cast<size_t>(std::clamp(WINDOW_OBJECT_YEARS / (options.all_methods ? 6 : 1) / years.count(),
                                            1L, MAX_WINDOW));
+  std::string text;  // the lines of one object, its storage kept
   const auto account = [&](Slot& s) {
     if (s.error) std::rethrow_exception(s.error);
     if (format) {
-      std::string text;
+      text.clear();
       for (const std::string& t : s.text) text += t;
       write(text);
     } else {
