@@ -70,8 +70,8 @@ constexpr int KEPT_YEARS = 16;
 constexpr long WINDOW_OBJECT_YEARS = 49152;
 // And at most this many objects: a range of a few years, whose contexts are
 // kept, needs no larger window, and the threads wait for the last objects of
-// a window only once every 1024 objects.
-constexpr long MAX_WINDOW = 1024;
+// a window only once every 512 objects.
+constexpr long MAX_WINDOW = 512;
 
 // Over a range whose contexts are not kept, a window of fewer objects than
 // this evaluates the Earth in each prediction's own workspace: that costs a
