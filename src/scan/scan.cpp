@@ -68,9 +68,9 @@ constexpr int KEPT_YEARS = 16;
 // costs each object-year 75,000 / N EARTHORB calls, against about 2,000 for
 // the prediction itself: over 101 years (486 objects a window) about 7 % more.
 constexpr long WINDOW_OBJECT_YEARS = 49152;
-// And at most this many objects: a range of a few years, whose contexts are
-// kept, needs no larger window, and the threads wait for the last objects of
-// a window only once every 512 objects.
+// And at most this many objects over a range whose contexts are kept, which
+// needs no larger window: the threads wait for the last objects of a window
+// only once every 512 objects.
 constexpr long MAX_WINDOW = 512;
 
 // Over a range whose contexts are not kept, a window of fewer objects than
@@ -490,7 +490,7 @@ ScanSummary run(const std::function<bool(CatalogueEntry&)>& next, const ScanOpti
       options.window > 0
           ? static_cast<size_t>(options.window)
           : static_cast<size_t>(std::clamp(WINDOW_OBJECT_YEARS / (options.all_methods ? 6 : 1) / years.count(),
-                                           1L, MAX_WINDOW));
+                                           1L, years.count() <= KEPT_YEARS ? MAX_WINDOW : WINDOW_OBJECT_YEARS));
   std::string text;  // the lines of one object, its storage kept
   const auto account = [&](Slot& s) {
     if (s.error) std::rethrow_exception(s.error);
