@@ -75,7 +75,10 @@ struct ScanOptions {
   bool all_methods = false;   // one record for every method of every arc
   std::optional<double> max_d;     // keep records whose D is at most this
   std::optional<double> max_dist;  // keep arcs whose minimum distance is at most this [AU]
-  // Objects in flight at most (read but not yet emitted); 0: eight per thread.
+  // Objects in flight at most (read but not yet emitted). The objects in
+  // flight are computed year by year, sharing each year's Earth: 0 chooses
+  // as many as keep the records held within 49,152 object-years (8,192 with
+  // all_methods), and at most 512 over a range of up to 16 years.
   int window = 0;
   // Asked by the calling thread between objects, and at least every 100 ms
   // while it waits for the threads (on one thread, where the calling thread

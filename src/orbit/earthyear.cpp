@@ -1,5 +1,6 @@
 #include "orbit/earthyear.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "constants.hpp"
@@ -45,7 +46,7 @@ const EarthYearCache::Sample* EarthYearCache::coarse(int& n) const {
 
 const EarthYearCache::Sample* EarthYearCache::fine(int k, int& n) {
   if (k < 0 || k >= nCoarse_ || nCoarse_ > COARSE_MAX) return nullptr;
-  Sample* const grid = fine_.get() + static_cast<std::size_t>(k) * FINE_MAX;
+  Sample* const grid = fine_ + static_cast<std::size_t>(k) * FINE_MAX;
   if (fineCount_[k] < 0) {
     const double start = coarse_[k].T - S0_;
     const double end = coarse_[k].T + S0_;
@@ -66,7 +67,7 @@ const EarthYearCache::Sample* EarthYearCache::fine(int k, int& n) {
 const EarthYearCache::Sample* EarthYearCache::evaluatedFine(int k, int& n) const {
   if (k < 0 || k >= nCoarse_ || nCoarse_ > COARSE_MAX || fineCount_[k] < 0) return nullptr;
   n = fineCount_[k];
-  return fine_.get() + static_cast<std::size_t>(k) * FINE_MAX;
+  return fine_ + static_cast<std::size_t>(k) * FINE_MAX;
 }
 
 double EarthYearCache::scanDistance(int k) {
@@ -80,6 +81,40 @@ double EarthYearCache::scanDistance(int k) {
     scanT_ = scanT_ + step;
   }
   return scanR_[k];
+}
+
+namespace {
+
+// Fine grids in one part of a year's build: 8 of them, about 1,600 EARTHORB
+// calls (a quarter of a millisecond), small enough that the threads of a scan
+// share a year's build evenly, large enough that handing out the parts costs
+// nothing measurable.
+constexpr int FINE_PER_PART = 8;
+
+}  // namespace
+
+EarthYearBuild::EarthYearBuild(double TBEG, double TEND) { start(TBEG, TEND); }
+
+EarthYearBuild::EarthYearBuild(double TBEG, double TEND, EarthSample* storage) : grids_(storage) {
+  start(TBEG, TEND);
+}
+
+void EarthYearBuild::start(double TBEG, double TEND) {
+  grids_.reset(TBEG, TEND);
+  if (grids_.coarse(nCoarse_) == nullptr) nCoarse_ = 0;
+  // The fine grids in parts of FINE_PER_PART, then the first scan as the last.
+  parts_ = (nCoarse_ + FINE_PER_PART - 1) / FINE_PER_PART + 1;
+}
+
+void EarthYearBuild::evaluate(int part) {
+  const int fineParts = parts_ - 1;
+  if (part < fineParts) {
+    int n = 0;
+    const int end = std::min(nCoarse_, (part + 1) * FINE_PER_PART);
+    for (int k = part * FINE_PER_PART; k < end; ++k) grids_.fine(k, n);
+  } else if (grids_.scanCount() > 0) {
+    grids_.scanDistance(grids_.scanCount() - 1);
+  }
 }
 
 namespace {

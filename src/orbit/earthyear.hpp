@@ -25,6 +25,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 namespace shower {
 
@@ -48,9 +49,15 @@ class EarthYearCache {
   static constexpr int FINE_MAX = 256;    // a fine grid has about 201
   static constexpr int SCAN_MAX = 800;    // the first scan has at most 731
 
-  // The storage for every fine grid of a year is set aside once, here; its
-  // pages are touched only as grids are evaluated.
-  EarthYearCache() : fine_(new Sample[static_cast<std::size_t>(COARSE_MAX) * FINE_MAX]) {}
+  // The storage for every fine grid of a year (FINE_STORAGE samples) is set
+  // aside once, here; its pages are touched only as grids are evaluated.
+  static constexpr std::size_t FINE_STORAGE = static_cast<std::size_t>(COARSE_MAX) * FINE_MAX;
+  EarthYearCache() : owned_(new Sample[FINE_STORAGE]), fine_(owned_.get()) {}
+  // The same in storage of FINE_STORAGE samples that the caller owns and
+  // keeps while the cache (or the year it becomes) lives: a scan reuses the
+  // storage of the years it is done with rather than have the allocator
+  // keep a freed year's 4 MB on every thread.
+  explicit EarthYearCache(Sample* storage) : fine_(storage) {}
 
   // Starts a new year TBEG..TEND [Julian centuries from J2000.0]: the coarse
   // grid is evaluated at once, the rest on demand.
@@ -91,7 +98,8 @@ class EarthYearCache {
 
   // Fine grid around coarse point k: fine_[k * FINE_MAX ...], fineCount_[k]
   // values, or -1 while it has not been evaluated.
-  std::unique_ptr<Sample[]> fine_;
+  std::unique_ptr<Sample[]> owned_;  // the storage, unless the caller owns it
+  Sample* fine_;
   std::array<int, COARSE_MAX> fineCount_{};
 
   int nScan_ = 0;     // values of the first-scan grid
@@ -104,6 +112,8 @@ class EarthYearCache {
 // and only read from then on, by any number of threads at once. Its storage
 // is a const member and every accessor is const: nothing can fill or change
 // it after construction.
+class EarthYearBuild;
+
 class EarthYear {
  public:
   using Sample = EarthSample;
@@ -124,7 +134,37 @@ class EarthYear {
   double scanDistance(int k) const { return grids_.evaluatedScanDistance(k); }
 
  private:
+  friend class EarthYearBuild;
+  explicit EarthYear(EarthYearCache&& evaluated) : grids_(std::move(evaluated)) {}
   const EarthYearCache grids_;
+};
+
+// A complete year evaluated in parts, which different threads may evaluate at
+// the same time: each part is a run of fine grids (or the first scan), and no
+// two parts write the same memory. Every grid is evaluated by the same rules
+// as EarthYear's own constructor, so that the year is the same to the last
+// bit whoever evaluates which part. A part is evaluated once; done() hands
+// out the year once every part is (the caller orders the parts' writes
+// before it, as a mutex does).
+class EarthYearBuild {
+ public:
+  // Evaluates the coarse grid (366 EARTHORB calls); the parts hold the rest,
+  // about 74,000.
+  EarthYearBuild(double TBEG, double TEND);
+  // The same in storage of EarthYearCache::FINE_STORAGE samples that the
+  // caller owns and keeps while the year lives.
+  EarthYearBuild(double TBEG, double TEND, EarthSample* storage);
+  int parts() const { return parts_; }
+  void evaluate(int part);
+  std::unique_ptr<const EarthYear> done() && {
+    return std::unique_ptr<const EarthYear>(new EarthYear(std::move(grids_)));
+  }
+
+ private:
+  void start(double TBEG, double TEND);
+  EarthYearCache grids_;
+  int nCoarse_ = 0;  // coarse points whose fine grids are evaluated; 0 when none fits
+  int parts_ = 0;
 };
 
 // The grids a search reads the Earth from: a complete year shared read-only,

@@ -125,4 +125,8 @@ RunPrediction predictRun(const ParentOrbit& orbit, int year, Workspace& workspac
   return run(orbit, year, detail::Access::tables(workspace), nullptr);
 }
 
+Prediction predictInYear(const ParentOrbit& orbit, int year, const EarthYear* shared, Workspace& workspace) {
+  return run(orbit, year, detail::Access::tables(workspace), shared).result;
+}
+
 }  // namespace shower

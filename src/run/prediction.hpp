@@ -41,6 +41,13 @@ RunPrediction predictionFromTables(const Tables& t, const ParentOrbit& orbit, in
 // result. Throws InputError when the orbit or the year is outside its range.
 RunPrediction predictRun(const ParentOrbit& orbit, int year, Workspace& workspace);
 
+// predict(orbit, year, workspace) reading the Earth from a complete year
+// (shared: that year's EarthYear, only read, or null: the run evaluates what
+// it needs itself), as predict() with a YearContext does: the same results to
+// the last bit either way. For the scans, which build their years' Earth on
+// several threads.
+Prediction predictInYear(const ParentOrbit& orbit, int year, const EarthYear* shared, Workspace& workspace);
+
 // The best method number (1..6) of an arc and its D, chosen from the stored
 // values exactly as the run chose them. Without the rejected D (a prediction
 // known by its public result alone) an arc to which no method applies names

@@ -9,8 +9,11 @@
 #include <bit>
 #include <concepts>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <vector>
 #include <type_traits>
 
 #include "grid.hpp"
@@ -153,6 +156,54 @@ TEST(EarthGrids, CoverTheYearTheyWereMadeForOnly) {
     EXPECT_EQ(c.grids.covers(TBEG, TEND), c.covers);
     EXPECT_FALSE(c.grids.covers(OTHERBEG, OTHEREND));
     EXPECT_FALSE(c.grids.covers(TBEG, OTHEREND));
+  }
+}
+
+// A year built in parts, the parts in any order and on several threads at
+// once, in storage of the caller's: every grid bit for bit the complete
+// year's, and the same null where a grid does not fit.
+TEST(EarthYearBuild, PartsOnThreadsGiveTheCompleteYear) {
+  for (const int year : {2026, -9999, 9999}) {
+    SCOPED_TRACE(year);
+    double TBEG = 0.0, TEND = 0.0;
+    yearOfInvestigation(year, TBEG, TEND);
+    const EarthYear whole(TBEG, TEND);
+    std::unique_ptr<EarthSample[]> storage(new EarthSample[EarthYearCache::FINE_STORAGE]);
+    EarthYearBuild build(TBEG, TEND, storage.get());
+    ASSERT_GT(build.parts(), 2);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+      threads.emplace_back([&, t] {
+        for (int p = build.parts() - 1 - t; p >= 0; p -= 3) build.evaluate(p);
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    const std::unique_ptr<const EarthYear> parts = std::move(build).done();
+    const auto same = [](const EarthSample& a, const EarthSample& b) {
+      return std::bit_cast<std::uint64_t>(a.T) == std::bit_cast<std::uint64_t>(b.T) &&
+             std::bit_cast<std::uint64_t>(a.lambda) == std::bit_cast<std::uint64_t>(b.lambda) &&
+             std::bit_cast<std::uint64_t>(a.X) == std::bit_cast<std::uint64_t>(b.X) &&
+             std::bit_cast<std::uint64_t>(a.Y) == std::bit_cast<std::uint64_t>(b.Y) &&
+             std::bit_cast<std::uint64_t>(a.Z) == std::bit_cast<std::uint64_t>(b.Z);
+    };
+    int n = 0, m = 0;
+    const EarthSample* a = whole.coarse(n);
+    const EarthSample* b = parts->coarse(m);
+    ASSERT_EQ(a == nullptr, b == nullptr);
+    ASSERT_EQ(n, m);
+    for (int k = 0; a != nullptr && k < n; ++k) {
+      ASSERT_TRUE(same(a[k], b[k])) << "coarse " << k;
+      int fa = 0, fb = 0;
+      const EarthSample* ga = whole.fine(k, fa);
+      const EarthSample* gb = parts->fine(k, fb);
+      ASSERT_EQ(ga == nullptr, gb == nullptr) << "fine grid " << k;
+      ASSERT_EQ(fa, fb);
+      for (int j = 0; ga != nullptr && j < fa; ++j) ASSERT_TRUE(same(ga[j], gb[j])) << k << ", " << j;
+    }
+    ASSERT_EQ(whole.scanCount(), parts->scanCount());
+    for (int k = 0; k < whole.scanCount(); ++k) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(whole.scanDistance(k)), std::bit_cast<std::uint64_t>(parts->scanDistance(k)));
+    }
   }
 }
 

@@ -114,6 +114,55 @@ TEST(Scan, LongRangeOfYears) {
   EXPECT_EQ(output(entries, o), expected);
 }
 
+// A range beyond the years whose contexts are kept: the windows share each
+// year's Earth, built in parts on the threads, and drop it for the next
+// year; windows of fewer objects, the last one included, evaluate the Earth
+// in each prediction's workspace. Every path gives the bytes of scans of one
+// year each, put together object by object, for any number of threads.
+TEST(Scan, LongRangeSameAsScansOfSingleYears) {
+  std::vector<CatalogueEntry> entries = sample();
+  entries.resize(std::min<size_t>(entries.size(), 90));
+  ScanOptions o;
+  o.first_year = 1990;
+  o.last_year = 2007;  // 18 years: more than are kept
+  std::vector<std::string> perObject(entries.size());
+  for (int y = o.first_year; y <= o.last_year; ++y) {
+    ScanOptions one = o;
+    one.first_year = one.last_year = y;
+    size_t k = 0;
+    scan(entries, one, [&](const std::vector<ScanRecord>& records) {
+      for (const ScanRecord& r : records) perObject[k] += format_record(r, RecordFormat::Csv);
+      ++k;
+    });
+    ASSERT_EQ(k, entries.size());
+  }
+  std::string expected;
+  for (const std::string& t : perObject) expected += t;
+  // Windows of 40 objects (shared, the last one of few objects not), of
+  // objects enough for one window, and of 7 (none shared).
+  const struct {
+    int window, jobs;
+  } cases[] = {{40, 1}, {40, 5}, {0, 5}, {7, 5}};
+  for (const auto& c : cases) {
+    {
+      SCOPED_TRACE(testing::Message() << "window " << c.window << ", " << c.jobs << " jobs");
+      o.window = c.window;
+      o.jobs = c.jobs;
+      size_t k = 0;
+      std::string lines;
+      const ScanSummary s = scan_lines(
+          [&](CatalogueEntry& e) {
+            if (k == entries.size()) return false;
+            e = entries[k++];
+            return true;
+          },
+          o, RecordFormat::Csv, [&](const std::string& text) { lines += text; });
+      EXPECT_EQ(lines, expected);
+      EXPECT_EQ(s.computed, 18 * static_cast<long>(entries.size()));
+    }
+  }
+}
+
 // The objects read but not yet emitted never exceed the window, however
 // long the catalogue: memory does not grow with it.
 TEST(Scan, BoundedWindow) {
