@@ -226,20 +226,117 @@ bool rowStaysNear(const EarthGrid& G, double x, double y, double z) {
   return fx * fx + fy * fy + fz * fz <= APPROACH_MAX2;
 }
 
+// A run of n consecutive points Q_i (i = i0 .. i0+n-1) of a grid [AU], as a
+// straight line through its middle point Q_c (c = i0 + n/2) with the chord
+// per step d: Q_i = Q_c + (i - c) d + rho_i, where |i - c| <= m and e bounds
+// |rho_i|_1 (the sum of the magnitudes of its coordinates) for every i of the
+// run; d1 = |d|_1. Over a few steps of a smooth orbit rho is of the order of
+// the square of the run's length times the orbit's curvature.
+struct Run {
+  double qx, qy, qz;
+  double dx, dy, dz;
+  double d1, e;
+  int m;
+};
+
+// The run i0 .. i0+n-1 (n >= 1) of the points (X, Y, Z). e is exact for the
+// computed points: each coordinate of rho = (Q_i - Q_c) - (i - c) d, computed
+// as a = Q_i - Q_c, b = (i - c) d, a - b, is within 2.0001u (|a| + |b|) of
+// its computed value (u = 2^-53, three roundings of relative size u at most);
+// 1e-15 (|a| + |b|) covers that, and the factor 1 + 1e-14 the rounding of the
+// sums.
+Run runOf(const double* X, const double* Y, const double* Z, int i0, int n) {
+  Run R;
+  const int c = i0 + n / 2;
+  const int last = i0 + n - 1;
+  R.qx = X[c];
+  R.qy = Y[c];
+  R.qz = Z[c];
+  R.m = std::max(c - i0, last - c);
+  R.dx = R.dy = R.dz = 0.0;
+  if (n > 1) {
+    const double steps = static_cast<double>(n - 1);
+    R.dx = (X[last] - X[i0]) / steps;
+    R.dy = (Y[last] - Y[i0]) / steps;
+    R.dz = (Z[last] - Z[i0]) / steps;
+  }
+  R.d1 = std::fabs(R.dx) + std::fabs(R.dy) + std::fabs(R.dz);
+  double e = 0.0;
+  for (int i = i0; i <= last; ++i) {
+    const double t = static_cast<double>(i - c);
+    const double ax = X[i] - R.qx, bx = t * R.dx;
+    const double ay = Y[i] - R.qy, by = t * R.dy;
+    const double az = Z[i] - R.qz, bz = t * R.dz;
+    const double ei = std::fabs(ax - bx) + std::fabs(ay - by) + std::fabs(az - bz) +
+                      1e-15 * (std::fabs(ax) + std::fabs(bx) + std::fabs(ay) + std::fabs(by) +
+                               std::fabs(az) + std::fabs(bz));
+    e = std::max(e, ei);
+  }
+  R.e = e * (1.0 + 1e-14);
+  return R;
+}
+
+// A value L such that every squared distance [AU^2], as computed, of the
+// points of the block of the arc's points of the run P and the Earth's
+// positions of the run E is greater than L (1 - 4e-15) when L > 1e-280
+// (safeBound). It needs no distance and no projection of the block's points,
+// so it costs a few operations whatever the size of the block.
+//
+// For any vector g and the points P_j (arc) and E_k (Earth), exactly,
+//   |P_j - E_k|^2 = 2 g.(P_j - E_k) - g.g + |P_j - E_k - g|^2
+//                >= 2 g.(P_j - E_k) - g.g,
+// the plane that touches the convex |.|^2 at g. With the runs' lines,
+//   g.(P_j - E_k) = g.(P_c - E_c) + (j - c) g.dP - (k - c') g.dE
+//                   + g.rho_j - g.sigma_k,
+// and |g.rho| <= |g|_inf |rho|_1. With g = P_c - E_c as computed (within
+// u|g| of the exact difference in each coordinate), the block's smallest
+// squared distance is at least
+//   (1 - 2.0001u) g.g - 2 mP |g.dP| - 2 mE |g.dE| - 2 |g|_inf (eP + eE).
+// This falls short of the true smallest squared distance by the square of
+// the block's size and the lines' departures eP, eE, both of the order of
+// the square of the grids' steps: unlike a box around the positions, whose
+// bound falls short by about twice the distance times the box's size, it
+// keeps its power in the refinement passes, where the distance over the
+// grid changes by the square of the steps.
+// Rounding: g.g, g.dP and g.dE are computed within 3u of the sums of the
+// magnitudes of their terms (g.g; |g|_inf dP1; |g|_inf dE1), and the three
+// subtractions add at most 3u times the sum of the magnitudes of the terms:
+// the margin M = 1e-14 times that sum, plus 1e-300 for squares that
+// underflow, covers all of it more than ten times over. The computed
+// D2 = dx*dx + dy*dy + dz*dz of a point is at least (1 - 5u) times its exact
+// value (less 1e-323 should its squares underflow), and the factor
+// 1 - 4e-15 takes that, and the rounding of the bound's last steps, off the
+// bound; bounds of 1e-280 or less (squares near the smallest normal double)
+// are not used.
+double lineBound(const Run& P, const Run& E) {
+  const double gx = P.qx - E.qx;
+  const double gy = P.qy - E.qy;
+  const double gz = P.qz - E.qz;
+  const double gg = gx * gx + gy * gy + gz * gz;
+  const double gmax = std::max(std::fabs(gx), std::max(std::fabs(gy), std::fabs(gz)));
+  const double gp = gx * P.dx + gy * P.dy + gz * P.dz;
+  const double ge = gx * E.dx + gy * E.dy + gz * E.dz;
+  const double mP = static_cast<double>(P.m), mE = static_cast<double>(E.m);
+  const double lines = 2.0 * gmax * (P.e + E.e);
+  const double M = 1e-14 * (gg + 2.0 * mP * gmax * P.d1 + 2.0 * mE * gmax * E.d1 + lines) + 1e-300;
+  return gg - 2.0 * mP * std::fabs(gp) - 2.0 * mE * std::fabs(ge) - lines - M;
+}
+
+// The bound of every computed squared distance of a block from its
+// lineBound L, or -HUGE_VAL.
+double safeBound(double L) { return L > 1e-280 ? L * (1.0 - 4e-15) : -HUGE_VAL; }
+
 // A value below the squared distance [AU^2], as computed, of every point of
 // the block of rows j0..j0+nr-1 of A and time points k0..k0+nc-1 of G, or
-// -HUGE_VAL. Pmax and Emax bound the magnitude of every coordinate of A's
+// -HUGE_VAL: the bound of lineBound with the projections of the block's
+// points themselves in place of the runs' lines, sharper where the lines
+// depart from the points (the coarse pass) at the cost of a projection of
+// every point. Pmax and Emax bound the magnitude of every coordinate of A's
 // rows and of G's positions [AU].
 //
-// For any vector g and the points P (arc) and E (Earth), exactly,
-//   |P - E|^2 = 2 g.P - 2 g.E - g.g + |P - E - g|^2 >= 2 g.P - 2 g.E - g.g,
-// the plane that touches the convex |.|^2 at g. With g the difference of the
-// block's middle points, over the block this is at least
-// 2 min_j g.P_j - 2 max_k g.E_k - g.g, which falls short of the true smallest
-// squared distance by no more than the square of the block's size: unlike a
-// box around the positions, whose bound falls short by about twice the
-// distance times the box's size, it keeps its power in the refinement passes,
-// where the distance changes by the square of the grids' steps.
+// With the plane that touches |.|^2 at g (lineBound), g the difference of
+// the block's middle points, over the block
+// |P_j - E_k|^2 >= 2 min_j g.P_j - 2 max_k g.E_k - g.g.
 // Rounding: each projection, computed as (gx*X + gy*Y) + gz*Z, is within
 // 3u |g|_1 max|X| of its exact value (u = 2^-53), g.g within 3u g.g, and the
 // two subtractions add at most 2u (2 |g|_1 (Pmax + Emax) + g.g): the margin
@@ -249,7 +346,7 @@ bool rowStaysNear(const EarthGrid& G, double x, double y, double z) {
 // underflow), and the factor 1 - 4e-15 takes that, and the rounding of the
 // bound's last steps, off the bound; bounds of 1e-280 or less (squares near
 // the smallest normal double) are not used.
-double blockBound(const ArcRows& A, int j0, int nr, const EarthGrid& G, int k0, int nc, double Pmax,
+double planeBound(const ArcRows& A, int j0, int nr, const EarthGrid& G, int k0, int nc, double Pmax,
                   double Emax, const SearchKernels& K) {
   const int jc = j0 + nr / 2;
   const int kc = k0 + nc / 2;
@@ -281,10 +378,11 @@ double blockBound(const ArcRows& A, int j0, int nr, const EarthGrid& G, int k0, 
 // rounded distance, nor tie with it. Records the first point at the smallest
 // distance in MIN, D2MIN, VBEST, TBEST and KBEST, as the search in grid
 // order does, when that distance is below MIN.
-void searchBlocks(const ArcRows& A, int m, const EarthGrid& G, const SearchKernels& K, double& MIN,
-                  double& D2MIN, double& VBEST, double& TBEST, int& KBEST) {
+void searchBlocks(const ArcRows& A, int m, const EarthGrid& G, const SearchKernels& K, bool lines,
+                  double& MIN, double& D2MIN, double& VBEST, double& TBEST, int& KBEST) {
   const int nbr = (m + BLOCK_ROWS - 1) / BLOCK_ROWS;
   const int nbc = (G.n + BLOCK_COLS - 1) / BLOCK_COLS;
+  const int nb = nbr * nbc;
   double Pmax = 0.0;
   for (int j = 0; j < m; ++j) {
     Pmax = std::max(Pmax, std::max(std::fabs(A.x[j]), std::max(std::fabs(A.y[j]), std::fabs(A.z[j]))));
@@ -292,22 +390,47 @@ void searchBlocks(const ArcRows& A, int m, const EarthGrid& G, const SearchKerne
   const double Emax = std::max(std::max(std::max(std::fabs(G.Xlo), std::fabs(G.Xhi)),
                                         std::max(std::fabs(G.Ylo), std::fabs(G.Yhi))),
                                std::max(std::fabs(G.Zlo), std::fabs(G.Zhi)));
+  auto plane = [&](int b) {
+    const int j0 = b / nbc * BLOCK_ROWS, k0 = b % nbc * BLOCK_COLS;
+    return planeBound(A, j0, std::min(BLOCK_ROWS, m - j0), G, k0, std::min(BLOCK_COLS, G.n - k0), Pmax,
+                      Emax, K);
+  };
+  // bound: the block's first bound (lineBound, or planeBound where the
+  // lines are not used); smallest: first the value that orders the blocks,
+  // then the block's smallest D2 (HUGE_VAL where it was passed over).
   std::array<double, BLOCKS_MAX> bound;
   std::array<double, BLOCKS_MAX> smallest;
   int first = 0;
-  for (int b = 0; b < nbr * nbc; ++b) {
-    const int j0 = b / nbc * BLOCK_ROWS, k0 = b % nbc * BLOCK_COLS;
-    bound[b] = blockBound(A, j0, std::min(BLOCK_ROWS, m - j0), G, k0, std::min(BLOCK_COLS, G.n - k0),
-                          Pmax, Emax, K);
-    if (bound[b] < bound[first]) first = b;
+  if (lines) {
+    std::array<Run, ROWS_MAX / BLOCK_ROWS> rowRuns;
+    std::array<Run, EARTH_GRID_MAX / BLOCK_COLS> colRuns;
+    for (int r = 0; r < nbr; ++r) {
+      const int j0 = r * BLOCK_ROWS;
+      rowRuns[r] = runOf(A.x.data(), A.y.data(), A.z.data(), j0, std::min(BLOCK_ROWS, m - j0));
+    }
+    for (int c = 0; c < nbc; ++c) {
+      const int k0 = c * BLOCK_COLS;
+      colRuns[c] = runOf(G.X.data(), G.Y.data(), G.Z.data(), k0, std::min(BLOCK_COLS, G.n - k0));
+    }
+    for (int b = 0; b < nb; ++b) {
+      smallest[b] = lineBound(rowRuns[b / nbc], colRuns[b % nbc]);
+      bound[b] = safeBound(smallest[b]);
+    }
+  } else {
+    for (int b = 0; b < nb; ++b) smallest[b] = bound[b] = plane(b);
+  }
+  // The block of the smallest bound (clipped or not) most likely holds the
+  // nearest point: taken first, it sets the cut for all others.
+  for (int b = 1; b < nb; ++b) {
+    if (smallest[b] < smallest[first]) first = b;
   }
   double D2best = HUGE_VAL;
   double cut = HUGE_VAL;
-  for (int i = -1; i < nbr * nbc; ++i) {
+  for (int i = -1; i < nb; ++i) {
     const int b = i < 0 ? first : i;
     if (i == first) continue;
     smallest[b] = HUGE_VAL;
-    if (bound[b] > cut) continue;
+    if (bound[b] > cut || (lines && plane(b) > cut)) continue;
     const int j0 = b / nbc * BLOCK_ROWS, k0 = b % nbc * BLOCK_COLS;
     smallest[b] = K.blockMin(&A.x[j0], &A.y[j0], &A.z[j0], std::min(BLOCK_ROWS, m - j0), &G.X[k0],
                              &G.Y[k0], &G.Z[k0], std::min(BLOCK_COLS, G.n - k0));
@@ -376,7 +499,9 @@ void searchPass(const Conic& C, double DEG, double Vstart, double dV, int nV, co
       A.V[j] = V;
       V = V + dV;
     }
-    if (j > 0) searchBlocks(A, j, G, K, MIN, D2MIN, VBEST, TBEST, KBEST);
+    // The lines of lineBound follow the points closely on the refinement
+    // grids, not on the coarse grid of whole degrees and days.
+    if (j > 0) searchBlocks(A, j, G, K, std::fabs(dV) < 0.5, MIN, D2MIN, VBEST, TBEST, KBEST);
   }
   std::array<double, EARTH_GRID_MAX> D2;
   for (; j < nV; ++j) {
