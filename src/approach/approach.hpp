@@ -3,6 +3,7 @@
 // conic.
 #pragma once
 
+#include "approach/searchkernels.hpp"
 #include "orbit/earthyear.hpp"
 #include "records.hpp"
 
@@ -15,6 +16,10 @@ namespace shower {
 // shared by many (or none); the results are the same to the last bit.
 void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Approach& APPPRE,
               const EarthGrids& year = EarthGrids());
+// The same with the inner loops of kernel: every kernel gives the same
+// results to the last bit (the tests compare them).
+void APPROACH(double TBEG, double TEND, const Orbit& EB, Approach& APPPOS, Approach& APPPRE,
+              const EarthGrids& year, SearchKernel kernel);
 
 // Time T [days from perihelion] at which the conic (Q [AU], E) reaches the true
 // anomaly V [radians]; V is a scratch argument that the routine may change.

@@ -12,15 +12,26 @@ namespace {
 
 // One trial of the eccentricity scans: the orbit with eccentricity ep whose
 // point at true anomaly VN (cosine c) lies at distance R, and its distance
-// from the parent (q, e) in the plane of q and e; a strictly smaller distance
-// replaces the best one.
-inline void bTrial(double ep, double c, double R, double q, double e, double& best, Orbit& ORB) {
+// d = sqrt(s) from the parent (q, e) in the plane of q and e; a strictly
+// smaller distance replaces the best one. best2 is the square s of the best
+// distance (HUGE_VAL before the first): the correctly rounded root is
+// monotonic, so s >= best2 gives d >= best, which replaces nothing, and the
+// root is taken only for s < best2. Its test is then made on the root itself,
+// so that of two squares whose roots round to the same d the later replaces
+// nothing, as when every root is taken. A square that is not a number
+// replaces nothing either way.
+inline void bTrial(double ep, double c, double R, double q, double e, double& best, double& best2,
+                   Orbit& ORB) {
   const double qp = (1.0 + ep * c) * R / (ep + 1.0);
-  const double d = std::sqrt((q - qp) * (q - qp) + (ep - e) * (ep - e));
-  if (d < best) {
-    best = d;
-    ORB[orb::E] = ep;
-    ORB[orb::Q] = qp;
+  const double s = (q - qp) * (q - qp) + (ep - e) * (ep - e);
+  if (s < best2) {
+    const double d = std::sqrt(s);
+    if (d < best) {
+      best = d;
+      best2 = s;
+      ORB[orb::E] = ep;
+      ORB[orb::Q] = qp;
+    }
   }
 }
 
@@ -36,12 +47,13 @@ void bArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
   const double q = EB[orb::Q];
   const double e = EB[orb::E];
   double best = NOT_APPLICABLE;
+  double best2 = HUGE_VAL;
   const double c = std::cos(VN * RAD);
 
   // Coarse scan: e' = 0, 0.1, ..., 4.9.
   double ep = 0.0;
   for (int k = 0; k < 50; ++k) {
-    bTrial(ep, c, R, q, e, best, ORB);
+    bTrial(ep, c, R, q, e, best, best2, ORB);
     ep = ep + 0.1;
   }
 
@@ -53,7 +65,7 @@ void bArc(double TBEG, double TEND, const Orbit& EB, bool post, Geo& GEO, Orbit&
   const int n = gridCount(elo, ehi, 0.0001);
   ep = elo;
   for (int k = 0; k < n; ++k) {
-    bTrial(ep, c, R, q, e, best, ORB);
+    bTrial(ep, c, R, q, e, best, best2, ORB);
     ep = ep + 0.0001;
   }
 

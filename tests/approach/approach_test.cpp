@@ -191,12 +191,18 @@ TEST(Approach, BitIdenticalToThePlainSearch) {
     SCOPED_TRACE(o.label);
     Approach pos, pre, ppos, ppre;
     for (int i = 0; i < 6; ++i) pos[i] = pre[i] = ppos[i] = ppre[i] = -7.0;
-    APPROACH(TBEG, TEND, o.EB, pos, pre);
     plainApproach(TBEG, TEND, o.EB, ppos, ppre);
-    for (int i = 0; i < 6; ++i) {
-      SCOPED_TRACE("element " + std::to_string(i + 1));
-      EXPECT_TRUE(sameBits(pos[i], ppos[i])) << pos[i] << " vs " << ppos[i];
-      EXPECT_TRUE(sameBits(pre[i], ppre[i])) << pre[i] << " vs " << ppre[i];
+    // The search as it runs, and its reference without any pruning (the
+    // search other tests compare the pruned kernels with).
+    for (const SearchKernel kernel : {SearchKernel::Best, SearchKernel::Reference}) {
+      SCOPED_TRACE(kernel == SearchKernel::Best ? "pruned" : "reference");
+      for (int i = 0; i < 6; ++i) pos[i] = pre[i] = -7.0;
+      APPROACH(TBEG, TEND, o.EB, pos, pre, EarthGrids(), kernel);
+      for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE("element " + std::to_string(i + 1));
+        EXPECT_TRUE(sameBits(pos[i], ppos[i])) << pos[i] << " vs " << ppos[i];
+        EXPECT_TRUE(sameBits(pre[i], ppre[i])) << pre[i] << " vs " << ppre[i];
+      }
     }
   }
 }

@@ -153,6 +153,42 @@ TEST(Bmeth, OfTwoEqualDistancesTheSmallerEccentricityStays) {
   EXPECT_TRUE(tested);
 }
 
+// Two trials whose squared distances differ while their rounded roots are
+// equal: the later, of the smaller square, is no nearer, and the earlier
+// (smaller) eccentricity stays. A search that compared the squares alone
+// would take the later one. With c = 1 every trial has q' = R (to a rounding
+// or so), and q = R + a makes the square a^2 + (e' - e)^2; with e a little
+// above the middle of two points of the fine scan (which starts at 0, the
+// coarse best being 0.1) the two squares can differ by a rounding step while
+// their roots round alike. The fixture is searched for over a and e.
+TEST(Bmeth, OfTwoRootsRoundedAlikeTheEarlierTrialStays) {
+  Orbit EB = {0.0, 0.0, 180.0, 100.0, 30.0, 0};
+  const double R = earthDistanceAtNode(EB, true);
+  double g = 0.0;
+  for (int k = 0; k < 1200; ++k) g = g + 0.0001;
+  const double g1 = g + 0.0001;
+  bool tested = false;
+  for (int j = 0; j < 200 && !tested; ++j) {
+    const double q = R + 0.5 + j * 0.001;
+    auto square = [&](double ep, double e) {
+      const double qp = (1.0 + ep * 1.0) * R / (ep + 1.0);
+      return (q - qp) * (q - qp) + (ep - e) * (ep - e);
+    };
+    for (int i = 1; i < 2000 && !tested; ++i) {
+      const double e = (g + g1) / 2.0 + i * 1e-14;
+      const double s0 = square(g, e), s1 = square(g1, e);
+      if (!(s1 < s0 && std::sqrt(s1) == std::sqrt(s0))) continue;
+      EB[orb::Q] = q;
+      EB[orb::E] = e;
+      const Result r = runMethod(BMETH, EB);
+      EXPECT_EQ(r.pos.O[orb::E], g) << j << " " << i;
+      EXPECT_EQ(r.pos.D, std::sqrt(s0));
+      tested = true;
+    }
+  }
+  EXPECT_TRUE(tested);
+}
+
 TEST(Bmeth, ParabolaWithANodeAtInfinity) {
   for (double omega : {0.0, 180.0}) {
     SCOPED_TRACE(omega);
