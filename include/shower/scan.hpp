@@ -11,6 +11,7 @@
 
 #include "shower/catalogue.hpp"
 #include "shower/predict.hpp"
+#include "shower/sky.hpp"
 
 namespace shower {
 
@@ -25,7 +26,9 @@ enum class RecordStatus {
 // One record of a scan: one object, year and arc (and, with all_methods, one
 // method). The fields of the CSV and JSON Lines output, in their order:
 // name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,
-// q,e,peri,node,incl,min_dist,dist,dt,status
+// q,e,peri,node,incl,min_dist,dist,dt,status,max_utc, and with a site
+// radiant_alt,radiant_az,sun_alt,moon_alt,moon_illum,moon_sep,
+// dark_start_utc,dark_end_utc,best_utc,best_alt
 // (their types, units and absent values: docs/schema/record.schema.json).
 struct ScanRecord {
   std::string name;
@@ -40,6 +43,11 @@ struct ScanRecord {
   // The consistency message when the status is Stopped (as the dialogue
   // shows it), otherwise empty.
   std::string message;
+  // True when the scan has a site: the record carries the site's fields
+  // (empty where the record has no maximum).
+  bool with_site = false;
+  // What the site sees of the maximum, when there is a site and a prediction.
+  std::optional<Visibility> visibility;
 };
 
 // The status field as the records write it: "ok", "no-method",
@@ -66,6 +74,10 @@ struct ScanOptions {
   std::optional<double> max_dist;  // keep arcs whose minimum distance is at most this [AU]
   // Objects in flight at most (read but not yet emitted); 0: eight per thread.
   int window = 0;
+  // An observer's site: each record with a maximum gets what the site sees
+  // of it (darkness and the night's table as asked).
+  std::optional<Site> site;
+  VisibilityOptions visibility;
   // Asked by the calling thread between objects, and at least every 100 ms
   // while it waits for the threads (on one thread, where the calling thread
   // computes, between the years of an object): true stops the scan. The
@@ -81,8 +93,8 @@ std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& 
                                      const ScanOptions& options);
 
 enum class RecordFormat { Csv, JsonLines };
-// The CSV header line (with its newline).
-std::string csv_header();
+// The CSV header line (with its newline), with the site's fields or not.
+std::string csv_header(bool with_site = false);
 // One record as a line of CSV or JSON Lines (with its newline). Numbers in the
 // shortest form that reads back to the same double; empty (CSV) or null
 // (JSON) where a value is absent or not a finite number. A CSV text field is

@@ -253,7 +253,7 @@ void bind_scan(py::module_& m) {
         py::arg("max_dist"), py::arg("progress"),
         "The records of a scan as columns (see shower.scan).");
   m.attr("max_scan_jobs") = scan_jobs_limit;
-  m.def("csv_header", &csv_header, "The header line of the command line's CSV.");
+  m.def("csv_header", [] { return csv_header(); }, "The header line of the command line's CSV.");
   m.def("format_max_date", &format_max_date, py::arg("date"),
         "A date as the records write it: YYYY-MM-DD.dd, the day rounded to hundredths.");
 }

@@ -7,6 +7,7 @@
 
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
+#include "cli/site.hpp"
 #include "cli/text.hpp"
 #include "shower/json.hpp"
 #include "shower/scan.hpp"
@@ -23,6 +24,7 @@ struct PredictArgs {
   std::string format = "text";
   std::string name;
   bool allMethods = false;
+  SiteArgs site;
   // The options given, whatever their text (an empty text is a value too,
   // refused by its reader, never taken for an option left out).
   CLI::Option* perihelionOption = nullptr;
@@ -45,6 +47,8 @@ int runPredict(PredictArgs a) {
   a.orbit.tp = given(a.tpOption, a.tp);
   const ParentOrbit orbit = orbitOption(a.orbit);
   const YearRange years = yearRange(a.year, given(a.toOption, a.to));
+  VisibilityOptions seen;
+  const std::optional<Site> site = siteOption(a.site, seen);
   std::vector<Prediction> predictions;
   Workspace ws;
   for (int y = years.first; y <= years.last; ++y) predictions.push_back(predict(orbit, y, ws));
@@ -54,13 +58,18 @@ int runPredict(PredictArgs a) {
   } else if (a.format == "csv") {
     ScanOptions options;
     options.all_methods = a.allMethods;
-    writeOut(csv_header());
+    options.site = site;
+    options.visibility = seen;
+    writeOut(csv_header(site.has_value()));
     for (const Prediction& p : predictions) {
       for (const ScanRecord& r : scan_records(a.name, p, options)) writeOut(format_record(r, RecordFormat::Csv));
     }
   } else {
     writeOut(orbitText(orbit));
-    for (const Prediction& p : predictions) writeOut(predictionText(p));
+    for (const Prediction& p : predictions) {
+      writeOut(predictionText(p));
+      if (site) writeOut(visibilityText(p, *site, seen));
+    }
   }
   return 0;
 }
@@ -96,6 +105,7 @@ void addPredictCommand(CLI::App& app, std::function<int()>& run) {
   sub->add_option("--year", args->year, "year of investigation, -9999 to 9999")->required()->type_name("YEAR");
   args->toOption =
       sub->add_option("--to", args->to, "last year of a range of years of investigation")->type_name("YEAR");
+  addSiteOptions(sub, args->site);
   sub->add_option("--format", args->format,
                   "text (default): readable; json: one object; csv: the records of scan")
       ->check(CLI::IsMember({"text", "json", "csv"}))

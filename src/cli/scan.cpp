@@ -32,6 +32,7 @@
 #include "cli/options.hpp"
 #include "text/text.hpp"
 #include "cli/progress.hpp"
+#include "cli/site.hpp"
 #include "dialogue/console.hpp"
 #include "scan/writer.hpp"
 #include "shower/scan.hpp"
@@ -44,6 +45,7 @@ struct ScanArgs {
   std::vector<std::string> files;
   std::string year, to, format = "csv", jobs, maxD, maxDist;
   bool allMethods = false;
+  SiteArgs site;
   // The options given, so that an empty value is refused rather than taken
   // for an option not given.
   CLI::Option *toOption = nullptr, *jobsOption = nullptr;
@@ -179,6 +181,7 @@ int runScan(const ScanArgs& a) {
   if (const auto dist = given(a.maxDistOption, a.maxDist)) {
     options.max_dist = limitOption(input::Input::MaxDist, *dist);
   }
+  options.site = siteOption(a.site, options.visibility);
   const RecordFormat format = a.format == "jsonl" ? RecordFormat::JsonLines : RecordFormat::Csv;
   std::vector<Input> inputs = openInputs(a.files);
 
@@ -205,7 +208,7 @@ int runScan(const ScanArgs& a) {
   options.should_stop = [] { return stopSignal.load() != 0; };
   flushOut();  // nothing of the program's own may wait in std::cout behind the blocks
   LineBlocks out(writeBlock);
-  if (format == RecordFormat::Csv) out.add(csv_header());
+  if (format == RecordFormat::Csv) out.add(csv_header(options.site.has_value()));
   ScanSummary summary;
   try {
     summary = scan_lines(
@@ -275,6 +278,7 @@ void addScanCommand(CLI::App& app, std::function<int()>& run) {
       ->type_name("FORMAT");
   sub->add_flag("--all-methods", args->allMethods,
                 "one record for every method of every arc, with its own values");
+  addSiteOptions(sub, args->site);
   args->maxDOption =
       sub->add_option("--max-d", args->maxD, "keep the records whose D is at most D (at least 0)")->type_name("D");
   args->maxDistOption = sub->add_option("--max-dist", args->maxDist,
@@ -288,7 +292,7 @@ void addScanCommand(CLI::App& app, std::function<int()>& run) {
                          ->type_name("N");
   sub->footer(
       "Records: name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,"
-      "incl,min_dist,dist,dt,status. Exit status 0 when every line could be read, 1 when some could not "
+      "incl,min_dist,dist,dt,status,max_utc, and with a site radiant_alt,radiant_az,sun_alt,moon_alt,moon_illum,moon_sep,dark_start_utc,dark_end_utc,best_utc,best_alt. Exit status 0 when every line could be read, 1 when some could not "
       "(the others are still written) or when standard output, memory or threads fail, 2 on a usage "
       "error or a file that cannot be opened, 130 or 143 when stopped by SIGINT (Ctrl-C) or "
       "SIGTERM (the objects computed whole are written, then the closing line).\n"

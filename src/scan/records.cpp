@@ -10,9 +10,17 @@
 #include "scan/writer.hpp"
 #include "text/text.hpp"
 #include "shower/scan.hpp"
+#include "shower/sky.hpp"
 #include "shower/time.hpp"
 
 namespace shower {
+
+namespace {
+// The records of a prediction, before the site's view of them.
+std::vector<ScanRecord> records_of(const std::string& name, const Prediction& prediction,
+                                   const ScanOptions& options);
+
+}  // namespace
 
 namespace {
 
@@ -105,8 +113,22 @@ std::string format_perihelion_date(const CalendarDate& date) {
   return format_date(date, 5, [](double d, int decimals) { return fmt::format("{:.{}f}", d, decimals); });
 }
 
+// The site's view of a record's maximum.
+static void see(ScanRecord& r, const ScanOptions& options) {
+  r.with_site = options.site.has_value();
+  if (options.site && r.prediction) r.visibility = visibility(*options.site, *r.prediction, options.visibility);
+}
+
 std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& prediction,
                                      const ScanOptions& options) {
+  std::vector<ScanRecord> out = records_of(name, prediction, options);
+  for (ScanRecord& r : out) see(r, options);
+  return out;
+}
+
+namespace {
+std::vector<ScanRecord> records_of(const std::string& name, const Prediction& prediction,
+                                   const ScanOptions& options) {
   std::vector<ScanRecord> out;
   for (const Arc arc : {Arc::PrePerihelion, Arc::PostPerihelion}) {
     const ArcPrediction& a = prediction.arc(arc);
@@ -142,6 +164,7 @@ std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& 
   }
   return out;
 }
+}  // namespace
 
 std::string status_text(const ScanRecord& record) {
   switch (record.status) {
@@ -157,9 +180,44 @@ std::string status_text(const ScanRecord& record) {
   return "";
 }
 
-std::string csv_header() {
-  return "name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,"
-         "incl,min_dist,dist,dt,status\n";
+// The fields appended after status, in order: the UTC of the maximum, then
+// the site's.
+const char* const SITE_FIELDS[] = {"radiant_alt", "radiant_az",     "sun_alt",      "moon_alt", "moon_illum",
+                                   "moon_sep",    "dark_start_utc", "dark_end_utc", "best_utc", "best_alt"};
+
+std::string csv_header(bool with_site) {
+  std::string h = "name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,"
+                  "incl,min_dist,dist,dt,status";
+  h += ",max_utc";
+  if (with_site) {
+    for (const char* f : SITE_FIELDS) h += std::string(",") + f;
+  }
+  return h + '\n';
+}
+
+// The appended fields of a record, each present or not: numbers or UTC texts.
+struct Appended {
+  std::optional<std::string> max_utc;
+  std::optional<double> numbers[6];
+  std::optional<std::string> texts[3];
+  std::optional<double> best_alt;
+};
+
+Appended appended(const ScanRecord& r) {
+  Appended a;
+  if (r.prediction) a.max_utc = format_utc_of_tt(max_julian_date(*r.prediction));
+  if (r.visibility) {
+    const Visibility& v = *r.visibility;
+    const SkyAt& s = v.at_maximum;
+    const double n[6] = {s.radiant_altitude, s.radiant_azimuth,   s.sun_altitude,
+                         s.moon_altitude,    s.moon_illumination, s.moon_separation};
+    for (int k = 0; k < 6; ++k) a.numbers[k] = n[k];
+    if (v.dark_start_jd) a.texts[0] = format_utc_of_tt(*v.dark_start_jd);
+    if (v.dark_end_jd) a.texts[1] = format_utc_of_tt(*v.dark_end_jd);
+    if (v.best_jd) a.texts[2] = format_utc_of_tt(*v.best_jd);
+    a.best_alt = v.best_altitude;
+  }
+  return a;
 }
 
 // The CSV of the records: fields separated by commas, a record a line ended
@@ -183,8 +241,15 @@ std::string format_record(const ScanRecord& r, RecordFormat format) {
     for (const auto* x : {&v.q, &v.e, &v.peri, &v.node, &v.incl, &v.minDist, &v.dist, &v.dt}) {
       s += ',' + csvNumber(*x);
     }
-    s += ',' + csv_field(status_text(r)) + '\n';
-    return s;
+    s += ',' + csv_field(status_text(r));
+    const Appended a = appended(r);
+    s += ',' + a.max_utc.value_or("");
+    if (r.with_site) {
+      for (const auto& x : a.numbers) s += ',' + csvNumber(x);
+      for (const auto& x : a.texts) s += ',' + x.value_or("");
+      s += ',' + csvNumber(a.best_alt);
+    }
+    return s + '\n';
   }
   JsonWriter w;
   w.begin_object();
@@ -209,6 +274,20 @@ std::string format_record(const ScanRecord& r, RecordFormat format) {
                                             &v.incl, &v.minDist, &v.dist, &v.dt};
   for (int k = 0; k < 8; ++k) w.key(numbers2[k]).value(*values2[k]);
   w.key("status").value(status_text(r));
+  const Appended a = appended(r);
+  const auto text = [&](const char* key, const std::optional<std::string>& x) {
+    if (x) {
+      w.key(key).value(*x);
+    } else {
+      w.key(key).null();
+    }
+  };
+  text("max_utc", a.max_utc);
+  if (r.with_site) {
+    for (int k = 0; k < 6; ++k) w.key(SITE_FIELDS[k]).value(a.numbers[k]);
+    for (int k = 0; k < 3; ++k) text(SITE_FIELDS[6 + k], a.texts[k]);
+    w.key(SITE_FIELDS[9]).value(a.best_alt);
+  }
   w.end_object();
   return w.text() + '\n';
 }

@@ -145,7 +145,7 @@ TEST(FormatRecord, CsvAndJsonReadBackToTheValues) {
     for (ScanRecord& r : scan_records("plain", p, ScanOptions{})) records.push_back(r);
   }
   EXPECT_EQ(csv_header(), "name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,"
-                          "node,incl,min_dist,dist,dt,status\n");
+                          "node,incl,min_dist,dist,dt,status,max_utc\n");
   for (const ScanRecord& r : records) {
     const std::string csv = format_record(r, RecordFormat::Csv);
     const std::string json = format_record(r, RecordFormat::JsonLines);
