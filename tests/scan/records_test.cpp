@@ -154,7 +154,7 @@ TEST(FormatRecord, CsvAndJsonReadBackToTheValues) {
     ASSERT_EQ(json.back(), '\n');
     ASSERT_EQ(json.find('\n'), json.size() - 1);
     const std::vector<std::string> f = support::csvFields(csv.substr(0, csv.size() - 1));
-    ASSERT_EQ(f.size(), 21u);
+    ASSERT_EQ(f.size(), 22u);
     const nlohmann::ordered_json j = nlohmann::ordered_json::parse(json);
     std::vector<std::string> keys;
     for (const auto& item : j.items()) keys.push_back(item.key());
@@ -349,12 +349,12 @@ TEST(FormatRecord, TextsAndDates) {
   for (const auto& f : fields) {
     SCOPED_TRACE(f.text);
     EXPECT_EQ(csv_field(f.text), f.field);
-    // The name of a record reads back whole, with the record's 21 fields.
+    // The name of a record reads back whole, with the record's 22 fields.
     ScanRecord r;
     r.name = f.text;
     const std::string line = format_record(r, RecordFormat::Csv);
     const std::vector<std::string> read = support::csvFields(line.substr(0, line.size() - 1));
-    ASSERT_EQ(read.size(), 21u);
+    ASSERT_EQ(read.size(), 22u);
     EXPECT_EQ(read[0], f.text);
     EXPECT_EQ(nlohmann::json::parse(format_record(r, RecordFormat::JsonLines))["name"], f.text);
   }
