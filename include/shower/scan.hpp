@@ -13,6 +13,7 @@
 #include "shower/catalogue.hpp"
 #include "shower/predict.hpp"
 #include "shower/showers.hpp"
+#include "shower/sky.hpp"
 
 namespace shower {
 
@@ -27,7 +28,9 @@ enum class RecordStatus {
 // One record of a scan: one object, year and arc (and, with all_methods, one
 // method). The fields of the CSV and JSON Lines output, in their order:
 // name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,
-// q,e,peri,node,incl,min_dist,dist,dt,status,epoch_jd
+// q,e,peri,node,incl,min_dist,dist,dt,status,epoch_jd,max_utc, and with a
+// site radiant_alt,radiant_az,sun_alt,moon_alt,moon_illum,moon_sep,
+// dark_start_utc,dark_end_utc,best_utc,best_alt
 // (their types, units and absent values: docs/schema/record.schema.json).
 struct ScanRecord {
   std::string name;
@@ -45,6 +48,11 @@ struct ScanRecord {
   // The epoch of the parent's elements [Julian date, TT]; empty when its
   // source gives none.
   std::optional<double> epoch_jd;
+  // True when the scan has a site: the record carries the site's fields
+  // (empty where the record has no maximum).
+  bool with_site = false;
+  // What the site sees of the maximum, when there is a site and a prediction.
+  std::optional<Visibility> visibility;
   // With ScanOptions::showers: the record has the match fields
   // (iau_no,iau_code,iau_name,iau_status,match_dsh,match_sep, after all the
   // others), and match is the best solution of the list its prediction
@@ -80,6 +88,10 @@ struct ScanOptions {
   // as many as keep the records held within 49,152 object-years (8,192 with
   // all_methods), and at most 512 over a range of up to 16 years.
   int window = 0;
+  // An observer's site: each record with a maximum gets what the site sees
+  // of it (darkness and the night's table as asked).
+  std::optional<Site> site;
+  VisibilityOptions visibility;
   // Asked by the calling thread between objects, and at least every 100 ms
   // while it waits for the threads (on one thread, where the calling thread
   // computes, between the years of an object): true stops the scan. The
@@ -104,9 +116,10 @@ std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& 
                                      const ScanOptions& options);
 
 enum class RecordFormat { Csv, JsonLines };
-// The CSV header line (with its newline).
+// The CSV header line (with its newline): the fields every record has.
 std::string csv_header();
-// The same for the records of these options (the match fields with showers).
+// The same for the records of these options: the site's fields with a site,
+// the match fields with showers.
 std::string csv_header(const ScanOptions& options);
 // One record as a line of CSV or JSON Lines (with its newline). Numbers in the
 // shortest form that reads back to the same double; empty (CSV) or null

@@ -10,5 +10,6 @@
 #include "shower/predict.hpp"
 #include "shower/scan.hpp"
 #include "shower/showers.hpp"
+#include "shower/sky.hpp"
 #include "shower/time.hpp"
 #include "shower/version.hpp"

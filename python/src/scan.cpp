@@ -49,7 +49,7 @@ struct Columns {
       "d", "alpha", "delta", "vg", "vh", "solar_longitude", "max_jd", "q", "e", "peri", "node",
       "incl", "min_dist", "dist", "dt"};
 
-  std::vector<std::string> name, arc, method, max_date, status;
+  std::vector<std::string> name, arc, method, max_date, status, max_utc;
   std::vector<std::int64_t> year, object;
   std::vector<double> numbers[number_count];
   std::vector<double> epoch;  // the columns after the status
@@ -71,8 +71,10 @@ struct Columns {
            p.orbit.perihelion_distance, p.orbit.eccentricity, p.orbit.argument_of_perihelion,
            p.orbit.ascending_node, p.orbit.inclination, none, none, none};
       max_date.push_back(format_max_date(p.date_of_maximum));
+      max_utc.push_back(format_utc_of_tt(max_julian_date(p)));
     } else {
       max_date.emplace_back();
+      max_utc.emplace_back();
     }
     if (r.approach) {
       v[12] = r.approach->min_distance;
@@ -110,6 +112,7 @@ py::dict to_dict(const Columns& c) {
   for (int k = 7; k < Columns::number_count; ++k) d[Columns::number_names[k]] = to_array(c.numbers[k]);
   d["status"] = to_list(c.status);
   d["epoch_jd"] = to_array(c.epoch);
+  d["max_utc"] = to_list(c.max_utc);
   d["_object"] = to_array(c.object);
   return d;
 }

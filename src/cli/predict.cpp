@@ -9,6 +9,7 @@
 #include "cli/inputs.hpp"
 #include "cli/match.hpp"
 #include "cli/options.hpp"
+#include "cli/site.hpp"
 #include "cli/text.hpp"
 #include "shower/json.hpp"
 #include "shower/scan.hpp"
@@ -28,6 +29,7 @@ struct PredictArgs {
   std::string object;
   std::vector<std::string> catalogues;
   bool allMethods = false;
+  SiteArgs site;
   // The options given, whatever their text (an empty text is a value too,
   // refused by its reader, never taken for an option left out).
   CLI::Option* perihelionOption = nullptr;
@@ -108,6 +110,8 @@ int runPredict(PredictArgs a) {
     }
   }
   const YearRange years = yearRange(a.year, given(a.toOption, a.to));
+  VisibilityOptions seen;
+  const std::optional<Site> site = siteOption(a.site, seen);
   std::string objectFile;
   const std::optional<CatalogueEntry> entry =
       object ? std::optional<CatalogueEntry>(objectOf(*object, a.catalogues, objectFile)) : std::nullopt;
@@ -125,6 +129,8 @@ int runPredict(PredictArgs a) {
     options.all_methods = a.allMethods;
     options.showers = showers;
     options.match = matching;
+    options.site = site;
+    options.visibility = seen;
     writeOut(csv_header(options));
     for (const Prediction& p : predictions) {
       for (const ScanRecord& r : scan_records(a.name, p, options)) writeOut(format_record(r, RecordFormat::Csv));
@@ -132,7 +138,10 @@ int runPredict(PredictArgs a) {
   } else {
     if (entry) writeOut("Object: " + entry->name + " (" + objectFile + ", line " + std::to_string(entry->line) + ")\n");
     writeOut(orbitText(orbit));
-    for (const Prediction& p : predictions) writeOut(predictionText(p, showers.get(), matching));
+    for (const Prediction& p : predictions) {
+      writeOut(predictionText(p, showers.get(), matching));
+      if (site) writeOut(visibilityText(p, *site, seen));
+    }
   }
   return 0;
 }
@@ -177,6 +186,7 @@ void addPredictCommand(CLI::App& app, std::function<int()>& run) {
   sub->add_option("--year", args->year, "year of investigation, -9999 to 9999")->required()->type_name("YEAR");
   args->toOption =
       sub->add_option("--to", args->to, "last year of a range of years of investigation")->type_name("YEAR");
+  addSiteOptions(sub, args->site);
   sub->add_option("--format", args->format,
                   "text (default): readable; json: one object; csv: the records of scan")
       ->check(CLI::IsMember({"text", "json", "csv"}))

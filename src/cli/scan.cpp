@@ -34,6 +34,7 @@
 #include "cli/options.hpp"
 #include "text/text.hpp"
 #include "cli/progress.hpp"
+#include "cli/site.hpp"
 #include "dialogue/console.hpp"
 #include "scan/writer.hpp"
 #include "shower/scan.hpp"
@@ -48,6 +49,7 @@ struct ScanArgs {
   bool allMethods = false;
   MatchArgs match;
   bool onlyUnknown = false;
+  SiteArgs site;
   // The options given, so that an empty value is refused rather than taken
   // for an option not given.
   CLI::Option *toOption = nullptr, *jobsOption = nullptr;
@@ -152,6 +154,7 @@ int runScan(const ScanArgs& a) {
   if (const auto dist = given(a.maxDistOption, a.maxDist)) {
     options.max_dist = limitOption(input::Input::MaxDist, *dist);
   }
+  options.site = siteOption(a.site, options.visibility);
   const RecordFormat format = a.format == "jsonl" ? RecordFormat::JsonLines : RecordFormat::Csv;
   const std::optional<std::string> object = given(a.objectOption, a.object);
   if (object) checkObjectQuery(*object);
@@ -277,6 +280,7 @@ void addScanCommand(CLI::App& app, std::function<int()>& run) {
       ->type_name("FORMAT");
   sub->add_flag("--all-methods", args->allMethods,
                 "one record for every method of every arc, with its own values");
+  addSiteOptions(sub, args->site);
   args->maxDOption =
       sub->add_option("--max-d", args->maxD, "keep the records whose D is at most D (at least 0)")->type_name("D");
   args->maxDistOption = sub->add_option("--max-dist", args->maxDist,
@@ -300,7 +304,7 @@ void addScanCommand(CLI::App& app, std::function<int()>& run) {
                 "candidates for new showers)");
   sub->footer(
       "Records: name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,"
-      "incl,min_dist,dist,dt,status,epoch_jd, and with --match iau_no,iau_code,iau_name,iau_status,match_dsh,match_sep. Exit status 0 when every line could be read, 1 when some could not "
+      "incl,min_dist,dist,dt,status,epoch_jd,max_utc, with a site radiant_alt,radiant_az,sun_alt,moon_alt,moon_illum,moon_sep,dark_start_utc,dark_end_utc,best_utc,best_alt, and with --match iau_no,iau_code,iau_name,iau_status,match_dsh,match_sep. Exit status 0 when every line could be read, 1 when some could not "
       "(the others are still written) or when standard output, memory or threads fail, 2 on a usage "
       "error, a file that cannot be opened or an --object that matches nothing, 130 or 143 when stopped by SIGINT (Ctrl-C) or "
       "SIGTERM (the objects computed whole are written, then the closing line).\n"

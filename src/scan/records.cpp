@@ -10,9 +10,17 @@
 #include "scan/writer.hpp"
 #include "text/text.hpp"
 #include "shower/scan.hpp"
+#include "shower/sky.hpp"
 #include "shower/time.hpp"
 
 namespace shower {
+
+namespace {
+// The records of a prediction, before the site's view of them.
+std::vector<ScanRecord> records_of(const std::string& name, const Prediction& prediction,
+                                   const ScanOptions& options);
+
+}  // namespace
 
 namespace {
 
@@ -107,8 +115,22 @@ std::string format_perihelion_date(const CalendarDate& date) {
   return format_date(date, 5, [](double d, int decimals) { return fmt::format("{:.{}f}", d, decimals); });
 }
 
+// The site's view of a record's maximum.
+static void see(ScanRecord& r, const ScanOptions& options) {
+  r.with_site = options.site.has_value();
+  if (options.site && r.prediction) r.visibility = visibility(*options.site, *r.prediction, options.visibility);
+}
+
 std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& prediction,
                                      const ScanOptions& options) {
+  std::vector<ScanRecord> out = records_of(name, prediction, options);
+  for (ScanRecord& r : out) see(r, options);
+  return out;
+}
+
+namespace {
+std::vector<ScanRecord> records_of(const std::string& name, const Prediction& prediction,
+                                   const ScanOptions& options) {
   std::vector<ScanRecord> out;
   for (const Arc arc : {Arc::PrePerihelion, Arc::PostPerihelion}) {
     const ArcPrediction& a = prediction.arc(arc);
@@ -158,6 +180,7 @@ std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& 
   }
   return out;
 }
+}  // namespace
 
 std::string status_text(const ScanRecord& record) {
   switch (record.status) {
@@ -173,18 +196,49 @@ std::string status_text(const ScanRecord& record) {
   return "";
 }
 
+// The fields appended after status, in order: the epoch of the elements,
+// the UTC of the maximum, then the site's, then the match's.
+const char* const SITE_FIELDS[] = {"radiant_alt", "radiant_az",     "sun_alt",      "moon_alt", "moon_illum",
+                                   "moon_sep",    "dark_start_utc", "dark_end_utc", "best_utc", "best_alt"};
+constexpr const char* MATCH_FIELDS = "iau_no,iau_code,iau_name,iau_status,match_dsh,match_sep";
+
 std::string csv_header() {
   return "name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,"
-         "incl,min_dist,dist,dt,status,epoch_jd\n";
+         "incl,min_dist,dist,dt,status,epoch_jd,max_utc\n";
 }
-
-// The fields of a match, the last of a record.
-constexpr const char* MATCH_FIELDS = "iau_no,iau_code,iau_name,iau_status,match_dsh,match_sep";
 
 std::string csv_header(const ScanOptions& options) {
   std::string h = csv_header();
-  if (options.showers) h.insert(h.size() - 1, std::string(",") + MATCH_FIELDS);
-  return h;
+  h.pop_back();
+  if (options.site) {
+    for (const char* f : SITE_FIELDS) h += std::string(",") + f;
+  }
+  if (options.showers) h += std::string(",") + MATCH_FIELDS;
+  return h + '\n';
+}
+// The appended fields of a record, each present or not: numbers or UTC texts.
+struct Appended {
+  std::optional<std::string> max_utc;
+  std::optional<double> numbers[6];
+  std::optional<std::string> texts[3];
+  std::optional<double> best_alt;
+};
+
+Appended appended(const ScanRecord& r) {
+  Appended a;
+  if (r.prediction) a.max_utc = format_utc_of_tt(max_julian_date(*r.prediction));
+  if (r.visibility) {
+    const Visibility& v = *r.visibility;
+    const SkyAt& s = v.at_maximum;
+    const double n[6] = {s.radiant_altitude, s.radiant_azimuth,   s.sun_altitude,
+                         s.moon_altitude,    s.moon_illumination, s.moon_separation};
+    for (int k = 0; k < 6; ++k) a.numbers[k] = n[k];
+    if (v.dark_start_jd) a.texts[0] = format_utc_of_tt(*v.dark_start_jd);
+    if (v.dark_end_jd) a.texts[1] = format_utc_of_tt(*v.dark_end_jd);
+    if (v.best_jd) a.texts[2] = format_utc_of_tt(*v.best_jd);
+    a.best_alt = v.best_altitude;
+  }
+  return a;
 }
 
 // The CSV of the records: fields separated by commas, a record a line ended
@@ -211,14 +265,20 @@ std::string format_record(const ScanRecord& r, RecordFormat format) {
     s += ',' + csv_field(status_text(r));
     // The fields after the status, in their order.
     s += ',' + csvNumber(r.epoch_jd);
+    const Appended a = appended(r);
+    s += ',' + a.max_utc.value_or("");
+    if (r.with_site) {
+      for (const auto& x : a.numbers) s += ',' + csvNumber(x);
+      for (const auto& x : a.texts) s += ',' + x.value_or("");
+      s += ',' + csvNumber(a.best_alt);
+    }
     if (r.match_fields) {
       const std::optional<ShowerMatch>& m = r.match;
       s += ',' + (m ? std::to_string(m->iau_no) : "") + ',' + (m ? csv_field(m->code) : "") + ',' +
            (m ? csv_field(m->name) : "") + ',' + (m ? csv_field(shower_status_name(m->status)) : "") + ',' +
            csvNumber(m ? m->dsh : std::nullopt) + ',' + csvNumber(m ? m->separation : std::nullopt);
     }
-    s += '\n';
-    return s;
+    return s + '\n';
   }
   JsonWriter w;
   w.begin_object();
@@ -244,6 +304,20 @@ std::string format_record(const ScanRecord& r, RecordFormat format) {
   for (int k = 0; k < 8; ++k) w.key(numbers2[k]).value(*values2[k]);
   w.key("status").value(status_text(r));
   w.key("epoch_jd").value(r.epoch_jd);
+  const Appended a = appended(r);
+  const auto text = [&](const char* key, const std::optional<std::string>& x) {
+    if (x) {
+      w.key(key).value(*x);
+    } else {
+      w.key(key).null();
+    }
+  };
+  text("max_utc", a.max_utc);
+  if (r.with_site) {
+    for (int k = 0; k < 6; ++k) w.key(SITE_FIELDS[k]).value(a.numbers[k]);
+    for (int k = 0; k < 3; ++k) text(SITE_FIELDS[6 + k], a.texts[k]);
+    w.key(SITE_FIELDS[9]).value(a.best_alt);
+  }
   if (r.match_fields) {
     if (const std::optional<ShowerMatch>& m = r.match) {
       w.key("iau_no").value(m->iau_no);

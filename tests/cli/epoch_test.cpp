@@ -88,7 +88,8 @@ TEST(PredictEpoch, TheNoteInTheTextAndTheEpochInTheRecords) {
   ASSERT_EQ(csv.status, 0) << csv.err;
   const std::vector<std::string> lines = support::lines(csv.out);
   ASSERT_EQ(lines.size(), 3u);
-  for (size_t k = 1; k < lines.size(); ++k) EXPECT_EQ(support::csvFields(lines[k]).back(), "2390520.5");
+  // epoch_jd, the field after status.
+  for (size_t k = 1; k < lines.size(); ++k) EXPECT_EQ(support::csvFields(lines[k])[21], "2390520.5");
 }
 
 }  // namespace

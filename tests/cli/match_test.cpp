@@ -3,6 +3,7 @@
 // --showers FILE and the usage errors of the options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../support/program.hpp"
+#include "../support/scan_records.hpp"
 #include "shower/catalogue.hpp"
 #include "shower/scan.hpp"
 #include "shower/showers.hpp"
@@ -92,10 +94,10 @@ TEST(Match, ScanRecordsCarryTheBestMatch) {
     // The match fields come last, after status and the epoch.
     std::vector<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    ASSERT_GE(keys.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(keys.end() - 8, keys.end()),
-              (std::vector<std::string>{"status", "epoch_jd", "iau_no", "iau_code", "iau_name", "iau_status",
-                                        "match_dsh", "match_sep"}));
+    ASSERT_GE(keys.size(), 9u);
+    EXPECT_EQ(std::vector<std::string>(keys.end() - 9, keys.end()),
+              (std::vector<std::string>{"status", "epoch_jd", "max_utc", "iau_no", "iau_code", "iau_name",
+                                        "iau_status", "match_dsh", "match_sep"}));
     if (j["name"] == "109P/Swift-Tuttle") {
       perseids = true;
       EXPECT_EQ(j["iau_no"], 7);
@@ -118,13 +120,20 @@ TEST(Match, ScanRecordsCarryTheBestMatch) {
   const std::vector<std::string> rows = lines(csv.out);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0], "name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,incl,"
-                     "min_dist,dist,dt,status,epoch_jd,iau_no,iau_code,iau_name,iau_status,match_dsh,match_sep");
+                     "min_dist,dist,dt,status,epoch_jd,max_utc,iau_no,iau_code,iau_name,iau_status,match_dsh,"
+                     "match_sep");
   bool found = false;
   for (const std::string& row : rows) {
     if (row.rfind("109P/Swift-Tuttle,", 0) == 0) {
       found = true;
-      // status, the comet list's epoch (MJD 50000), then the match.
-      EXPECT_NE(row.find(",ok,2450000.5,7,PER,Perseids,established,0.0"), std::string::npos) << row;
+      // status, the comet list's epoch (MJD 50000), the maximum in UTC, then
+      // the match.
+      const std::vector<std::string> f = support::csvFields(row);
+      ASSERT_EQ(f.size(), 29u) << row;
+      EXPECT_EQ(std::vector<std::string>(f.begin() + 20, f.begin() + 27),
+                (std::vector<std::string>{"ok", "2450000.5", f[22], "7", "PER", "Perseids", "established"}));
+      EXPECT_EQ(f[22].rfind("2026-", 0), 0u) << row;
+      EXPECT_EQ(f[27].rfind("0.0", 0), 0u) << row;
     }
   }
   EXPECT_TRUE(found);
@@ -140,11 +149,12 @@ TEST(Match, OnlyUnknownKeepsTheCandidatesForNewShowers) {
   ASSERT_EQ(unknown.status, 0) << unknown.err;
   std::string expected;
   for (const std::string& row : lines(all.out)) {
-    // A record with a prediction (status ok; then its epoch) and six empty
-    // match fields.
-    const std::size_t ok = row.rfind(",ok,");
-    const bool unmatched = ok != std::string::npos && row.find(',', ok + 4) != std::string::npos &&
-                           row.substr(row.find(',', ok + 4)) == ",,,,,,";
+    // A record with a prediction (status ok) and six empty match fields.
+    const std::vector<std::string> f = support::csvFields(row);
+    const bool unmatched =
+        f.size() == 29u && f[20] == "ok" && std::all_of(f.begin() + 23, f.end(), [](const std::string& x) {
+          return x.empty();
+        });
     if (row.rfind("name,", 0) == 0 || unmatched) expected += row + "\n";
   }
   EXPECT_EQ(unknown.out, expected);
@@ -165,9 +175,16 @@ TEST(Match, ShowersFromAFile) {
   EXPECT_EQ(r.err, path + ":2: skipped: 8 fields, 26 expected (separated by '|')\n");
   const std::vector<std::string> rows = lines(r.out);
   ASSERT_EQ(rows.size(), 3u);
-  // status, an empty epoch (none given), then the match fields.
-  EXPECT_NE(rows[2].find(",ok,,999,XXX,Test shower,working list,"), std::string::npos) << rows[2];
-  EXPECT_NE(rows[1].find(",ok,,,,,,,"), std::string::npos) << rows[1];
+  // status, an empty epoch (none given), the maximum in UTC, then the match
+  // fields.
+  const std::vector<std::string> matched = support::csvFields(rows[2]), unmatched = support::csvFields(rows[1]);
+  ASSERT_EQ(matched.size(), 29u);
+  ASSERT_EQ(unmatched.size(), 29u);
+  EXPECT_EQ(std::vector<std::string>(matched.begin() + 20, matched.begin() + 27),
+            (std::vector<std::string>{"ok", "", matched[22], "999", "XXX", "Test shower", "working list"}));
+  EXPECT_FALSE(matched[22].empty());
+  EXPECT_EQ(unmatched[20], "ok");
+  EXPECT_EQ(std::vector<std::string>(unmatched.begin() + 23, unmatched.end()), std::vector<std::string>(6));
 }
 
 TEST(Match, UsageErrors) {

@@ -73,7 +73,7 @@ TEST(Scan, GoldenCsvAndJsonLines) {
   ASSERT_EQ(c.size(), 1 + 10 * 12u);
   ASSERT_EQ(j.size(), 10 * 12u);
   EXPECT_EQ(c[0] + "\n", "name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,"
-                         "node,incl,min_dist,dist,dt,status,epoch_jd\n");
+                         "node,incl,min_dist,dist,dt,status,epoch_jd,max_utc\n");
   int numbers = 0, nulls = 0;
   for (size_t k = 0; k < j.size(); ++k) {
     SCOPED_TRACE(j[k]);

@@ -67,7 +67,7 @@ def test_far_from_epoch_as_the_command_line_has_it(program, orbit, year, far):
 def test_the_scans_column():
     frame = shower.scan([("with", shower.ParentOrbit(**BIELA, epoch_jd=EPOCH)),
                          ("without", shower.ParentOrbit(**SWIFT_TUTTLE))], 2029)
-    assert shower.COLUMNS[-1] == "epoch_jd" and list(frame.columns) == list(shower.COLUMNS)
+    assert shower.COLUMNS[-2:] == ("epoch_jd", "max_utc") and list(frame.columns) == list(shower.COLUMNS)
     by_name = frame.groupby("name")["epoch_jd"]
     assert by_name.apply(lambda c: (c == EPOCH).all())["with"]
     assert by_name.apply(lambda c: c.map(math.isnan).all())["without"]

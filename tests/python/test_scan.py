@@ -17,7 +17,7 @@ import pytest
 import shower
 from conftest import COMET_LIST, STOPPED, SWIFT_TUTTLE, bits, run_program
 
-TEXT_COLUMNS = ("name", "arc", "method", "max_date", "status")
+TEXT_COLUMNS = ("name", "arc", "method", "max_date", "status", "max_utc")
 
 
 def assert_frame_is_csv(frame, text):

@@ -74,7 +74,7 @@ TEST(ScanMessages, FromTheProgram) {
   std::filesystem::remove_all(dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,incl,"
-                   "min_dist,dist,dt,status,epoch_jd\n");
+                   "min_dist,dist,dt,status,epoch_jd,max_utc\n");
   EXPECT_EQ(r.err, dir + "/not\\x1B[31m.txt:1: cannot be read: not a catalogue of a known format: neither JPL's "
                          "comet list (two header lines, then fixed columns), nor the Minor Planet Center's one-line "
                          "comet elements or minor-planet orbits, nor CSV with a header line naming the columns "

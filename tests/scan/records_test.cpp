@@ -148,7 +148,7 @@ TEST(FormatRecord, CsvAndJsonReadBackToTheValues) {
     for (ScanRecord& r : scan_records("plain", p, ScanOptions{})) records.push_back(r);
   }
   EXPECT_EQ(csv_header(), "name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,"
-                          "node,incl,min_dist,dist,dt,status,epoch_jd\n");
+                          "node,incl,min_dist,dist,dt,status,epoch_jd,max_utc\n");
   int epochs = 0;
   for (const ScanRecord& r : records) {
     const std::string csv = format_record(r, RecordFormat::Csv);
@@ -158,7 +158,7 @@ TEST(FormatRecord, CsvAndJsonReadBackToTheValues) {
     ASSERT_EQ(json.back(), '\n');
     ASSERT_EQ(json.find('\n'), json.size() - 1);
     const std::vector<std::string> f = support::csvFields(csv.substr(0, csv.size() - 1));
-    ASSERT_EQ(f.size(), 22u);
+    ASSERT_EQ(f.size(), 23u);
     const nlohmann::ordered_json j = nlohmann::ordered_json::parse(json);
     std::vector<std::string> keys;
     for (const auto& item : j.items()) keys.push_back(item.key());
@@ -181,6 +181,15 @@ TEST(FormatRecord, CsvAndJsonReadBackToTheValues) {
     } else {
       EXPECT_EQ(f[21], "");
       EXPECT_TRUE(j["epoch_jd"].is_null());
+    }
+    // The maximum in UTC, to the second, where there is a prediction.
+    if (r.prediction) {
+      const std::string utc = format_utc_of_tt(2451545.0 + 36525.0 * r.prediction->time_of_maximum);
+      EXPECT_EQ(f[22], utc);
+      EXPECT_EQ(j["max_utc"], utc);
+    } else {
+      EXPECT_EQ(f[22], "");
+      EXPECT_TRUE(j["max_utc"].is_null());
     }
 
     const ShowerPrediction* p = r.prediction ? &*r.prediction : nullptr;
@@ -366,12 +375,12 @@ TEST(FormatRecord, TextsAndDates) {
   for (const auto& f : fields) {
     SCOPED_TRACE(f.text);
     EXPECT_EQ(csv_field(f.text), f.field);
-    // The name of a record reads back whole, with the record's 21 fields.
+    // The name of a record reads back whole, with the record's 23 fields.
     ScanRecord r;
     r.name = f.text;
     const std::string line = format_record(r, RecordFormat::Csv);
     const std::vector<std::string> read = support::csvFields(line.substr(0, line.size() - 1));
-    ASSERT_EQ(read.size(), 22u);
+    ASSERT_EQ(read.size(), 23u);
     EXPECT_EQ(read[0], f.text);
     EXPECT_EQ(nlohmann::json::parse(format_record(r, RecordFormat::JsonLines))["name"], f.text);
   }

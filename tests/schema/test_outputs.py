@@ -140,8 +140,8 @@ def test_scan_records_with_match_follow_the_schema():
     assert jsonl == csv_rows
     v = validator(RECORD)
     for r in jsonl:
-        assert list(r)[-8:] == ["status", "epoch_jd", "iau_no", "iau_code", "iau_name", "iau_status",
-                                "match_dsh", "match_sep"]
+        assert list(r)[-9:] == ["status", "epoch_jd", "max_utc", "iau_no", "iau_code", "iau_name",
+                                "iau_status", "match_dsh", "match_sep"]
         assert not errors(v, r), (r, errors(v, r))
     assert any(r["iau_code"] == "PER" for r in jsonl)
     assert any(r["iau_code"] is None for r in jsonl)

@@ -52,7 +52,7 @@ inline std::optional<double> number(const std::string& field) {
 inline const std::vector<std::string>& recordFields() {
   static const std::vector<std::string> names = {
       "name", "year", "arc", "method", "d", "alpha", "delta", "vg", "vh", "solar_longitude", "max_jd",
-      "max_date", "q", "e", "peri", "node", "incl", "min_dist", "dist", "dt", "status", "epoch_jd"};
+      "max_date", "q", "e", "peri", "node", "incl", "min_dist", "dist", "dt", "status", "epoch_jd", "max_utc"};
   return names;
 }
 

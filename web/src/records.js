@@ -6,7 +6,8 @@
 import { csvFormatRows } from 'd3';
 
 export const FIELDS = ['name', 'year', 'arc', 'method', 'd', 'alpha', 'delta', 'vg', 'vh', 'solar_longitude',
-  'max_jd', 'max_date', 'q', 'e', 'peri', 'node', 'incl', 'min_dist', 'dist', 'dt', 'status', 'epoch_jd'];
+  'max_jd', 'max_date', 'q', 'e', 'peri', 'node', 'incl', 'min_dist', 'dist', 'dt', 'status', 'epoch_jd',
+  'max_utc'];
 
 // A double as the records write it: the same digits as JavaScript's own
 // shortest form, laid out as the program lays them out.
