@@ -7,5 +7,6 @@
 #include "shower/orbit.hpp"
 #include "shower/predict.hpp"
 #include "shower/scan.hpp"
+#include "shower/sky.hpp"
 #include "shower/time.hpp"
 #include "shower/version.hpp"
