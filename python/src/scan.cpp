@@ -20,6 +20,7 @@
 #include "bindings.hpp"
 #include "shower/catalogue.hpp"
 #include "shower/scan.hpp"
+#include "shower/sky.hpp"
 
 namespace py = pybind11;
 
@@ -47,11 +48,42 @@ struct Columns {
       "d", "alpha", "delta", "vg", "vh", "solar_longitude", "max_jd", "q", "e", "peri", "node",
       "incl", "min_dist", "dist", "dt"};
 
-  std::vector<std::string> name, arc, method, max_date, status;
+  std::vector<std::string> name, arc, method, max_date, status, max_utc;
   std::vector<std::int64_t> year, object;
   std::vector<double> numbers[number_count];
 
+  // With a site: what it sees of each maximum (the fields of the records
+  // written with --site), NaN and "" for a record without a prediction.
+  static constexpr int site_number_count = 7;
+  static constexpr const char* site_number_names[site_number_count] = {
+      "radiant_alt", "radiant_az", "sun_alt", "moon_alt", "moon_illum", "moon_sep", "best_alt"};
+  std::optional<Site> site;
+  VisibilityOptions visibility_options;
+  std::vector<double> site_numbers[site_number_count];
+  std::vector<std::string> dark_start_utc, dark_end_utc, best_utc;
+
+  void add_site(const ScanRecord& r) {
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    std::array<double, site_number_count> v;
+    v.fill(none);
+    std::string start, end, best;
+    if (r.prediction) {
+      const Visibility seen = visibility(*site, *r.prediction, visibility_options);
+      const SkyAt& at = seen.at_maximum;
+      v = {at.radiant_altitude, at.radiant_azimuth, at.sun_altitude, at.moon_altitude,
+           at.moon_illumination, at.moon_separation, seen.best_altitude.value_or(none)};
+      if (seen.dark_start_jd) start = format_utc_of_tt(*seen.dark_start_jd);
+      if (seen.dark_end_jd) end = format_utc_of_tt(*seen.dark_end_jd);
+      if (seen.best_jd) best = format_utc_of_tt(*seen.best_jd);
+    }
+    for (int k = 0; k < site_number_count; ++k) site_numbers[k].push_back(v[k]);
+    dark_start_utc.push_back(std::move(start));
+    dark_end_utc.push_back(std::move(end));
+    best_utc.push_back(std::move(best));
+  }
+
   void add(const ScanRecord& r, std::int64_t position) {
+    if (site) add_site(r);
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     name.push_back(r.name);
     year.push_back(r.year);
@@ -68,8 +100,10 @@ struct Columns {
            p.orbit.perihelion_distance, p.orbit.eccentricity, p.orbit.argument_of_perihelion,
            p.orbit.ascending_node, p.orbit.inclination, none, none, none};
       max_date.push_back(format_max_date(p.date_of_maximum));
+      max_utc.push_back(format_utc_of_tt(max_julian_date(p)));
     } else {
       max_date.emplace_back();
+      max_utc.emplace_back();
     }
     if (r.approach) {
       v[12] = r.approach->min_distance;
@@ -105,6 +139,14 @@ py::dict to_dict(const Columns& c) {
   d["max_date"] = to_list(c.max_date);
   for (int k = 7; k < Columns::number_count; ++k) d[Columns::number_names[k]] = to_array(c.numbers[k]);
   d["status"] = to_list(c.status);
+  d["max_utc"] = to_list(c.max_utc);
+  if (c.site) {
+    for (int k = 0; k < 6; ++k) d[Columns::site_number_names[k]] = to_array(c.site_numbers[k]);
+    d["dark_start_utc"] = to_list(c.dark_start_utc);
+    d["dark_end_utc"] = to_list(c.dark_end_utc);
+    d["best_utc"] = to_list(c.best_utc);
+    d["best_alt"] = to_array(c.site_numbers[6]);
+  }
   d["_object"] = to_array(c.object);
   return d;
 }
@@ -121,7 +163,8 @@ constexpr auto CHECK_INTERVAL = std::chrono::milliseconds(200);
 
 py::dict scan_columns(const std::vector<CatalogueEntry>& entries, int first_year, int last_year,
                       int jobs, bool all_methods, std::optional<double> max_d,
-                      std::optional<double> max_dist, const AnyOf<ProgressName>& progress_any) {
+                      std::optional<double> max_dist, const AnyOf<ProgressName>& progress_any,
+                      std::optional<Site> site, const std::string& darkness) {
   const py::object& progress = progress_any.value;
   ScanOptions options;
   options.first_year = first_year;
@@ -132,6 +175,8 @@ py::dict scan_columns(const std::vector<CatalogueEntry>& entries, int first_year
   options.max_dist = max_dist;
 
   Columns columns;
+  columns.site = site;
+  columns.visibility_options.darkness = darkness_argument(darkness);
   std::int64_t position = 0;
   auto checked = std::chrono::steady_clock::now();
   const long total = static_cast<long>(entries.size());
@@ -250,7 +295,8 @@ void bind_scan(py::module_& m) {
 
   m.def("scan_columns", &scan_columns, py::arg("entries"), py::arg("first_year"),
         py::arg("last_year"), py::arg("jobs"), py::arg("all_methods"), py::arg("max_d"),
-        py::arg("max_dist"), py::arg("progress"),
+        py::arg("max_dist"), py::arg("progress"), py::arg("site") = py::none(),
+        py::arg("darkness") = "nautical",
         "The records of a scan as columns (see shower.scan).");
   m.attr("max_scan_jobs") = scan_jobs_limit;
   m.def("csv_header", &csv_header, "The header line of the command line's CSV.");
