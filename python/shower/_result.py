@@ -278,6 +278,9 @@ def install():
     _core.InputError.__module__ = "shower"
     _core.SiteError.__module__ = "shower"
     _core.Visibility.to_dict = _sky.visibility_to_dict
+    # Set by shower.predict on each prediction; None for one without a site.
+    _core.Prediction.site = None
+    _core.Prediction.visibility = None
     _core.Visibility.text = property(_sky.visibility_text,
                                      doc="what the site sees of the maximum, in words")
     _core.ShowerPrediction.max_utc = property(

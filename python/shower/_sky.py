@@ -32,14 +32,16 @@ def _day_number(year, month, day):
 def utc_datetime(jd_tt):
     """The UTC of a moment in TT [Julian date] as an aware datetime
     (tzinfo datetime.timezone.utc) of the proleptic Gregorian calendar, to
-    the microsecond; a moment within a leap second (23:59:60), which datetime
-    cannot hold, becomes 23:59:59.999999. None outside datetime's years 1 to
-    9999; format_utc writes every year."""
+    the millisecond (a Julian date, a double, holds a moment of our era to
+    about 40 microseconds: the night's steps at whole 10 minutes come out
+    whole); a moment within a leap second (23:59:60), which datetime cannot
+    hold, becomes 23:59:59.999. None outside datetime's years 1 to 9999;
+    format_utc writes every year."""
     year, month, day, hour, minute, second = _core.utc_fields(jd_tt)
     ordinal = _day_number(year, month, day) - _ORDINAL_JDN
     if not 1 <= ordinal <= _datetime.date.max.toordinal():
         return None
-    microseconds = min(round(second * 1e6), 59_999_999)
+    microseconds = min(round(second * 1e3), 59_999) * 1000
     start = _datetime.datetime.combine(_datetime.date.fromordinal(ordinal),
                                        _datetime.time(hour, minute),
                                        tzinfo=_datetime.timezone.utc)
@@ -64,17 +66,10 @@ def tt_minus_utc(jd_tt):
 
 def jd_tt_of(when):
     """A moment as a Julian date (TT): a float is one already; an aware
-    datetime is UTC (or a zone's time, turned to UTC); a naive datetime is
-    TT, as every time of the package."""
+    datetime is UTC (or a zone's time, turned to UTC), a naive one TT, as
+    for the perihelion passage of ParentOrbit."""
     if isinstance(when, _datetime.datetime):
-        if when.utcoffset() is not None:
-            u = when.astimezone(_datetime.timezone.utc)
-            return _core.tt_from_utc(u.year, u.month, u.day, u.hour, u.minute,
-                                     (u.second * 1_000_000 + u.microsecond) / 1e6)
-        return _core.julian_date_from_centuries(_core.centuries_from_date(_core.CalendarDate(
-            when.year, when.month,
-            when.day + (((when.hour * 60 + when.minute) * 60 + when.second) * 1_000_000
-                        + when.microsecond) / 86400e6)))
+        return _core.jd_tt_of_datetime(when)
     if isinstance(when, (bool, str, bytes)) or not hasattr(when, "__float__"):
         raise TypeError(f"a Julian date (TT) or a datetime, not {type(when).__name__}")
     return float(when)

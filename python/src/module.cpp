@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -72,15 +73,19 @@ bool is_aware(const py::object& t, const py::module_& datetime) {
 
 // The Julian date (TT) of an aware datetime: a time of UTC, or of a zone
 // (turned to UTC by its offset first), turned to TT by TT - UTC (leap
-// seconds from 1960 on, the Delta T model before and after the table). Its
-// year, month and day are taken as the fields of the program's calendar, as
-// those of a naive datetime are.
-
+// seconds from 1960 on, the Delta T model before and after the table).
+// Python's dates are of the proleptic Gregorian calendar, the library's UTC
+// of its own (Julian before 1582 October 15): the day goes over by its
+// number, so that a datetime of shower.utc_datetime comes back to its TT.
 double tt_of_aware_datetime(const py::object& t, const py::module_& datetime) {
   const py::object u = t.attr("astimezone")(datetime.attr("timezone").attr("utc"));
+  // The day's noon as a Julian date: datetime's day 1 (0001-01-01) is
+  // Julian day number 1721426.
+  const double noon = u.attr("toordinal")().cast<double>() + 1721425.0;
+  const CalendarDate day = date_from_centuries((noon - 2451545.0) / 36525.0);
   const std::int64_t us = u.attr("second").cast<std::int64_t>() * 1000000 +
                           u.attr("microsecond").cast<std::int64_t>();
-  UtcDateTime utc{u.attr("year").cast<int>(), u.attr("month").cast<int>(), u.attr("day").cast<int>(),
+  UtcDateTime utc{day.year, day.month, static_cast<int>(std::floor(day.day)),
                   u.attr("hour").cast<int>(), u.attr("minute").cast<int>(),
                   static_cast<double>(us) / 1e6};
   return tt_from_utc(utc);
@@ -94,6 +99,10 @@ int wholeField(py::handle value, Field field) {
   if (!accepted(field, v)) throw InputError(field, v);
   return static_cast<int>(v);
 }
+
+struct DatetimeName {
+  static constexpr auto name = py::detail::const_name("datetime.datetime");
+};
 
 // A parent orbit from the five elements and the perihelion passage in any of
 // the forms ParentOrbit() accepts.
@@ -265,6 +274,19 @@ the first one refused.)")
       .def("__hash__", [](const ParentOrbit& o) { return py::hash(orbit_state(o)); })
       .def(py::pickle(&orbit_state, &orbit_from_state));
 
+  m.def(
+      "jd_tt_of_datetime",
+      [](const AnyOf<DatetimeName>& value) {
+        const py::module_ datetime = py::module_::import("datetime");
+        const py::object& t = value.value;
+        if (!py::isinstance(t, datetime.attr("datetime"))) {
+          throw py::type_error("a datetime.datetime, not " + std::string(Py_TYPE(t.ptr())->tp_name));
+        }
+        if (is_aware(t, datetime)) return tt_of_aware_datetime(t, datetime);
+        return julian_date_from_centuries(centuries_from_date(date_of_datetime(t, datetime)));
+      },
+      py::arg("moment"),
+      "The Julian date (TT) of a datetime: an aware one is UTC (or a zone's time), a naive one TT.");
   m.def("format_perihelion_date", &format_perihelion_date,
       py::arg("date"), "A perihelion date as the command line's JSON writes it: YYYY-MM-DD.ddddd.");
   m.def("julian_date_from_centuries", &julian_date_from_centuries, py::arg("centuries"),
