@@ -130,7 +130,11 @@ def test_the_night_around_the_maximum_as_a_frame(perseids):
     # The dark period: the Sun below -12 degrees inside it, above outside.
     inside = (frame["jd_tt"] > vis.dark_start_jd) & (frame["jd_tt"] < vis.dark_end_jd)
     assert (frame["sun_alt"][inside] < -12.0).all() and (frame["sun_alt"][~inside] > -12.5).all()
-    assert vis.best_alt == pytest.approx(frame["radiant_alt"][inside].max(), abs=0.5)
+    # The radiant's highest in the dark: at least that of every step inside,
+    # at most that of the steps a step beyond either end.
+    around = (frame["jd_tt"] > vis.dark_start_jd - 1 / 144) & (frame["jd_tt"] < vis.dark_end_jd + 1 / 144)
+    assert frame["radiant_alt"][inside].max() <= vis.best_alt <= frame["radiant_alt"][around].max()
+    assert vis.dark_start_jd <= vis.best_jd <= vis.dark_end_jd
 
 
 def test_an_astronomical_night_is_shorter_than_a_nautical_one(perseids):
