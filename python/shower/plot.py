@@ -470,11 +470,13 @@ def visibility(prediction, site=None, darkness="nautical", arc=None, ax=None, na
     sun = frame["sun_alt"].to_numpy()
     limit = DARKNESS_ALTITUDE[vis.darkness]
     span = ax.get_xaxis_transform()
+    # The twilight's band runs under the daylight's, so that the two meet
+    # without a gap between the steps.
+    ax.fill_between(x, 0.0, 1.0, where=sun > limit, transform=span, step="mid",
+                    color="#c9d6ea", linewidth=0.0, gid="twilight",
+                    label=f"twilight (Sun above {limit:g}°)")
     ax.fill_between(x, 0.0, 1.0, where=sun > SUNSET_ALTITUDE, transform=span, step="mid",
                     color="#fdf1c7", linewidth=0.0, gid="daylight", label="daylight")
-    ax.fill_between(x, 0.0, 1.0, where=(sun <= SUNSET_ALTITUDE) & (sun > limit), transform=span,
-                    step="mid", color="#c9d6ea", linewidth=0.0, gid="twilight",
-                    label=f"twilight (Sun above {limit:g}°)")
     ax.axhline(0.0, color="0.3", linewidth=0.8)
     ax.axhline(limit, color="0.5", linewidth=0.6, linestyle=":")
     ax.plot(x, frame["radiant_alt"].to_numpy(), color="crimson", linewidth=2.0,
@@ -492,6 +494,7 @@ def visibility(prediction, site=None, darkness="nautical", arc=None, ax=None, na
     ax.set_xlim(x[0], x[-1])
     ax.set_ylim(-90.0, 90.0)
     ax.set_yticks(np.arange(-90.0, 91.0, 30.0))
+    ax.xaxis.set_major_locator(mdates.HourLocator(interval=2, tz=times[0].tzinfo))
     ax.xaxis.set_major_formatter(mdates.DateFormatter("%H:%M", tz=times[0].tzinfo))
     ax.set_xlabel(f"UTC, {times[0]:%Y-%m-%d} to {times[-1]:%Y-%m-%d}")
     ax.set_ylabel("altitude [°]")
