@@ -40,7 +40,6 @@ def _shower_dict(p):
         "solar_longitude": p.solar_longitude,
         "max_jd": p.max_jd,
         "max_date": _date_text(p.max_date),
-        "max_utc": _core.format_utc(p.max_jd, 0),
         "orbit": {"q": fitted.q, "e": fitted.e, "peri": fitted.peri, "node": fitted.node,
                   "incl": fitted.incl},
     }
@@ -85,7 +84,7 @@ def prediction_to_dict(prediction):
     object holds None. The keys of the values are those of the command line's
     JSON (alpha, delta, vg, vh, solar_longitude, max_jd, max_date, d; t_jd,
     date, min_dist, dist, dt, true_anomaly; tp, perihelion_date), the dates
-    written as its text, max_utc the maximum's UTC as ISO 8601 text. A
+    written as its text. A
     prediction for a site (predict(..., site=...)) has the site, and each
     method that made a prediction its "visibility": the sky at the maximum
     and the dark period nearest it, with the keys of the records' site

@@ -75,11 +75,8 @@ def test_the_maximum_in_utc(perseids):
     assert p.max_utc.tzinfo is not None and p.max_utc.utcoffset() == datetime.timedelta(0)
     assert abs((p.max_utc - expected).total_seconds()) < 1e-3
     assert shower.tt_minus_utc(p.max_jd) == (69.184, "leap-seconds")
-    assert p.max_utc_text == shower.format_utc(p.max_jd) == f"{expected:%Y-%m-%dT%H:%M:%S}Z" \
-        or p.max_utc_text == f"{expected + datetime.timedelta(seconds=0.5):%Y-%m-%dT%H:%M:%S}Z"
-    assert p.max_utc_text.startswith("2026-08-12T")
-    assert perseids.to_dict()["post_perihelion"]["methods"]["P"]["prediction"]["max_utc"] == \
-        p.max_utc_text
+    rounded = expected + datetime.timedelta(seconds=0.5)
+    assert p.max_utc_text == shower.format_utc(p.max_jd) == f"{rounded:%Y-%m-%dT%H:%M:%S}Z"
 
 
 @pytest.mark.parametrize("moment", [
