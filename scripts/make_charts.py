@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the two charts of the README: the predicted radiants and the orbits of
-the Perseids' parent, comet 109P/Swift-Tuttle, for 2026.
+"""Draws the charts of the README: the predicted radiants and the orbits of
+the Perseids' parent, comet 109P/Swift-Tuttle, for 2026, and the night around
+its maximum seen from a site in central Europe.
 
     PYTHONPATH=build/python /usr/bin/python3 scripts/make_charts.py [OUTPUT_DIR]
 
@@ -23,6 +24,8 @@ SWIFT_TUTTLE = shower.ParentOrbit(0.95951616, 0.96322576, 152.98217, 139.38119, 
 PERSEIDS_OBSERVED = (48.2, 58.1)
 NAME = "109P/Swift-Tuttle"
 YEAR = 2026
+# The site of the README's "Seeing the shower": 48.2 N, 16.4 E, 200 m.
+SITE = shower.Site(48.2, 16.4, 200.0)
 
 
 def main():
@@ -34,6 +37,7 @@ def main():
         "perseids-radiants.png": shower.plot.radiants(prediction, observed=PERSEIDS_OBSERVED,
                                                       name=NAME),
         "perseids-orbits.png": shower.plot.orbits(prediction, name=NAME),
+        "perseids-visibility.png": shower.plot.visibility(prediction, SITE, name=NAME),
     }
     for name, figure in charts.items():
         path = os.path.join(out, name)

@@ -26,7 +26,7 @@ import operator as _operator
 import os as _os
 import warnings as _warnings
 
-from . import _core, _match, _result
+from . import _core, _match, _result, _sky
 from ._core import (
     METHODS,
     ArcApproach,
@@ -46,9 +46,13 @@ from ._core import (
     ShowerMatch,
     ShowerPrediction,
     far_from_epoch,
+    Site,
+    SiteError,
+    SkyAt,
+    Visibility,
     method_name,
-    predict,
 )
+from ._sky import DARKNESS, SITE_COLUMNS, format_utc, sky_at, tt_minus_utc, utc_datetime, visibility
 
 __version__ = _core.version
 
@@ -58,6 +62,8 @@ __all__ = [
     "InputError", "MethodOutcome", "ParentOrbit", "Prediction", "ShowerPrediction",
     "far_from_epoch", "method_name", "predict", "read_catalogue", "scan",
     "ShowerList", "ShowerMatch", "read_showers",
+    "DARKNESS", "SITE_COLUMNS", "Site", "SiteError", "SkyAt", "Visibility", "format_utc", "sky_at",
+    "tt_minus_utc", "utc_datetime", "visibility",
 ]
 
 _result.install()
@@ -74,6 +80,34 @@ MAX_SCAN_JOBS = _core.max_scan_jobs
 
 # The columns of a scan, as the command line's CSV has them.
 COLUMNS = tuple(_core.csv_header().strip().split(","))
+
+
+def predict(orbit, year, site=None, darkness="nautical"):
+    """The prediction for the parent orbit (a ParentOrbit, or a catalogue's
+    CatalogueEntry, whose name the prediction then carries as .name) and the
+    year of investigation (InputError for a year outside -9999 to 9999,
+    TypeError for one that is not a number).
+
+    site: a shower.Site or (lat, lon[, height]); with it the prediction's
+    .visibility holds, by arc ("pre", "post") and method letter, what the
+    site sees of every method's maximum (a shower.Visibility; the night's
+    table is left out: shower.visibility() gives it), and to_dict() has it
+    under each method's "visibility". darkness: "nautical" (the Sun below
+    -12 degrees) or "astronomical" (-18 degrees).
+    """
+    if site is not None:
+        site = _sky.site_of(site)
+        _sky.darkness_of(darkness)
+    prediction = _core.predict(orbit, year)
+    prediction.site = site
+    prediction.visibility = None
+    if site is not None:
+        prediction.visibility = {
+            arc: {letter: _core.visibility(site, outcome.prediction, darkness, False)
+                  for letter, outcome in prediction.arc(arc).methods.items()
+                  if outcome.prediction is not None}
+            for arc in _result.ARCS}
+    return prediction
 
 
 def read_catalogue(source):
@@ -158,7 +192,8 @@ def _year_range(years):
 def _frame(columns, keep_object=False):
     import pandas as pd
 
-    names = COLUMNS + (("_object",) if keep_object else ())
+    names = COLUMNS + (SITE_COLUMNS if "best_utc" in columns else ()) + (
+        ("_object",) if keep_object else ())
     return pd.DataFrame({name: columns[name] for name in names}, columns=list(names))
 
 
@@ -171,16 +206,25 @@ def read_showers(path):
 
 def scan(orbits, years, jobs=None, all_methods=False, max_d=None, max_dist=None,
          progress=None, match=False, showers=None, only_unknown=False, max_dsh=0.25, max_sep=5.0,
-         max_dlambda=10.0, max_dvg=0.1):
+         max_dlambda=10.0, max_dvg=0.1, site=None, darkness="nautical"):
     """Predicts for every object and year and returns the records of the
     command line's `shower scan` as a pandas DataFrame, in the same order
     (input order, then year, then arc, pre before post) with the same columns:
 
         name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,
-        max_date,q,e,peri,node,incl,min_dist,dist,dt,status,epoch_jd
+        max_date,q,e,peri,node,incl,min_dist,dist,dt,status,epoch_jd,max_utc
 
-    name, arc, method, max_date and status are str ("" where the CSV field is
-    empty: method when no method applies, max_date without a prediction);
+    (shower.COLUMNS) and, with a site, SITE_COLUMNS after them:
+
+        radiant_alt,radiant_az,sun_alt,moon_alt,moon_illum,moon_sep,
+        dark_start_utc,dark_end_utc,best_utc,best_alt
+
+    name, arc, method, max_date, status and the times of UTC (max_utc,
+    dark_start_utc, dark_end_utc, best_utc: ISO 8601 text,
+    2026-08-12T10:33:12Z, for any year; pd.to_datetime() turns them into
+    datetimes where pandas holds the years) are str ("" where the CSV field
+    is empty: method when no method applies, max_date without a
+    prediction);
     year is an integer; every other column is float64 with the CSV's values
     to the last bit, NaN where the CSV's field is empty.
 
@@ -196,7 +240,10 @@ def scan(orbits, years, jobs=None, all_methods=False, max_d=None, max_dist=None,
     at most this [AU]; each a number from 0 up or None (NaN and negative
     numbers, -0.0 too, are refused with a ValueError). progress: called now and then with
     (objects done, total). The computation runs on C++ threads, without the
-    interpreter's lock; Ctrl-C stops it.
+    interpreter's lock; Ctrl-C stops it. site: a shower.Site or (lat,
+    lon[, height]), whose sky at each maximum the SITE_COLUMNS give (as `shower
+    scan --site`); darkness: "nautical" (the Sun below -12 degrees) or
+    "astronomical" (-18 degrees) for the dark period.
 
     match: each record's prediction matched against the list of showers
     (showers: None for the built-in list, a ShowerList or the path of a
@@ -211,7 +258,7 @@ def scan(orbits, years, jobs=None, all_methods=False, max_d=None, max_dist=None,
         raise ValueError("showers and only_unknown are options of match=True")
     values = _match.limits(max_dsh, max_sep, max_dlambda, max_dvg)
     frame = _frame(_scan_columns(_entries(orbits), years, jobs, all_methods, max_d, max_dist,
-                                 progress))
+                                 progress, site, darkness))
     return _match.match_frame(frame, showers, only_unknown, values) if match else frame
 
 
@@ -246,8 +293,10 @@ def _limit(name, value, unit):
     return v
 
 
-def _scan_columns(entries, years, jobs, all_methods, max_d, max_dist, progress):
+def _scan_columns(entries, years, jobs, all_methods, max_d, max_dist, progress, site=None,
+                  darkness="nautical"):
     first, last = _year_range(years)
+    site = None if site is None else _sky.site_of(site)
     return _core.scan_columns(entries, first, last, _jobs(jobs), bool(all_methods),
                               _limit("max_d", max_d, ""), _limit("max_dist", max_dist, " [AU]"),
-                              progress)
+                              progress, site, _sky.darkness_of(darkness))

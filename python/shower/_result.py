@@ -2,7 +2,7 @@
 
 import math
 
-from . import _core
+from . import _core, _sky
 
 ARCS = ("pre", "post")
 ARC_NAMES = {"pre": "pre-perihelion", "post": "post-perihelion"}
@@ -51,13 +51,17 @@ def _shower_dict(p):
     }
 
 
-def _outcome_dict(outcome):
+def _outcome_dict(outcome, seen=None, letter=None):
     stop = outcome.stop
-    return {
+    d = {
         "applicable": outcome.applicable,
         "prediction": None if outcome.prediction is None else _shower_dict(outcome.prediction),
         "stop": None if stop is None else {"message": stop.message, "value": stop.value},
     }
+    if seen is not None:  # a prediction for a site
+        visibility = seen.get(letter)
+        d["visibility"] = None if visibility is None else _sky.visibility_to_dict(visibility)
+    return d
 
 
 def _approach_dict(a):
@@ -71,10 +75,11 @@ def _approach_dict(a):
     }
 
 
-def _arc_dict(arc):
+def _arc_dict(arc, seen=None):
     best = arc.best
     return {
-        "methods": {letter: _outcome_dict(outcome) for letter, outcome in arc.methods.items()},
+        "methods": {letter: _outcome_dict(outcome, seen, letter)
+                    for letter, outcome in arc.methods.items()},
         "best": None if best is None else {"method": best.method, "name": best.name, "d": best.d},
         "approach": None if arc.approach is None else _approach_dict(arc.approach),
     }
@@ -85,15 +90,24 @@ def prediction_to_dict(prediction):
     object holds None. The keys of the values are those of the command line's
     JSON (alpha, delta, vg, vh, solar_longitude, max_jd, max_date, d; t_jd,
     date, min_dist, dist, dt, true_anomaly; tp, perihelion_date), the dates
-    written as its text."""
-    return {
+    written as its text. A
+    prediction for a site (predict(..., site=...)) has the site, and each
+    method that made a prediction its "visibility": the sky at the maximum
+    and the dark period nearest it, with the keys of the records' site
+    fields."""
+    seen = getattr(prediction, "visibility", None)
+    site = getattr(prediction, "site", None)
+    d = {
         "orbit": orbit_to_dict(prediction.orbit),
         "year": prediction.year,
         "far_from_epoch": prediction.far_from_epoch,
-        "pre_perihelion": _arc_dict(prediction.pre_perihelion),
-        "post_perihelion": _arc_dict(prediction.post_perihelion),
+        "pre_perihelion": _arc_dict(prediction.pre_perihelion, seen and seen["pre"]),
+        "post_perihelion": _arc_dict(prediction.post_perihelion, seen and seen["post"]),
         "no_method_applies": prediction.no_method_applies,
     }
+    if site is not None:
+        d["site"] = {"lat": site.lat, "lon": site.lon, "height": site.height}
+    return d
 
 
 def _orbit_repr(o):
@@ -228,6 +242,20 @@ def date_to_datetime(date):
             + datetime.timedelta(days=date.day - whole))
 
 
+def _site_repr(s):
+    return f"shower.Site({s.lat!r}, {s.lon!r}, height={s.height!r})"
+
+
+def _sky_repr(a):
+    return (f"<shower.SkyAt {_core.format_utc(a.jd_tt, 0)}: radiant alt {a.radiant_alt:.1f} az "
+            f"{a.radiant_az:.1f}, Sun alt {a.sun_alt:.1f}, Moon alt {a.moon_alt:.1f} "
+            f"({a.moon_illum * 100:.0f}% lit, {a.moon_sep:.0f}° from the radiant)>")
+
+
+def _visibility_repr(v):
+    return f"<shower.Visibility from {_site_repr(v.site)}: {_sky.visibility_text(v)}>"
+
+
 def install():
     """Gives the classes of shower._core their text forms, to_dict() and the
     package's name."""
@@ -246,6 +274,9 @@ def install():
         _core.CatalogueEntry: _entry_repr,
         _core.CatalogueProblem: _problem_repr,
         _core.Catalogue: _catalogue_repr,
+        _core.Site: _site_repr,
+        _core.SkyAt: _sky_repr,
+        _core.Visibility: _visibility_repr,
     }
     for cls, text in reprs.items():
         cls.__repr__ = text
@@ -255,3 +286,16 @@ def install():
     _core.Catalogue.to_frame = catalogue_to_frame
     _core.CalendarDate.to_datetime = date_to_datetime
     _core.InputError.__module__ = "shower"
+    _core.SiteError.__module__ = "shower"
+    _core.Visibility.to_dict = _sky.visibility_to_dict
+    # Set by shower.predict on each prediction; None for one without a site.
+    _core.Prediction.site = None
+    _core.Prediction.visibility = None
+    _core.Visibility.text = property(_sky.visibility_text,
+                                     doc="what the site sees of the maximum, in words")
+    _core.ShowerPrediction.max_utc = property(
+        lambda p: _sky.utc_datetime(p.max_jd),
+        doc="time of the maximum in UTC, an aware datetime (None outside the years 1 to 9999)")
+    _core.ShowerPrediction.max_utc_text = property(
+        lambda p: _core.format_utc(p.max_jd, 0),
+        doc="time of the maximum in UTC as the records write it, 2026-08-12T10:33:12Z")

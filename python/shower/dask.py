@@ -31,10 +31,12 @@ __all__ = ["scan", "DEFAULT_CHUNK"]
 DEFAULT_CHUNK = 500
 
 
-def _scan_task(entries, offset, year, all_methods, max_d, max_dist):
+def _scan_task(entries, offset, year, all_methods, max_d, max_dist, site=None,
+               darkness="nautical"):
     """One task: the records of a chunk for one year, with the position of
     each record's object in the whole input as _object."""
-    columns = shower._scan_columns(entries, year, 1, all_methods, max_d, max_dist, None)
+    columns = shower._scan_columns(entries, year, 1, all_methods, max_d, max_dist, None, site,
+                                   darkness)
     frame = shower._frame(columns, keep_object=True)
     frame["_object"] += offset
     return frame
@@ -57,7 +59,7 @@ def _local_client():
 
 
 def scan(orbits, years, client=None, chunk=DEFAULT_CHUNK, all_methods=False, max_d=None,
-         max_dist=None):
+         max_dist=None, site=None, darkness="nautical"):
     """The DataFrame of shower.scan(orbits, years, ...), computed on a Dask
     cluster: one task per chunk of `chunk` objects and year.
 
@@ -65,14 +67,17 @@ def scan(orbits, years, client=None, chunk=DEFAULT_CHUNK, all_methods=False, max
     one worker in this process with a thread per core, and closes it
     afterwards (it works from any script, guarded by
     `if __name__ == "__main__":` or not, and from `python3 -`). orbits,
-    years, all_methods, max_d and max_dist as for shower.scan.
+    years, all_methods, max_d, max_dist, site and darkness as for
+    shower.scan.
     """
     entries = shower._entries(orbits)
     first, last = shower._year_range(years)
     # The years are checked here, before any cluster is started; the scan of
     # no object gives the columns of an empty result with their types.
+    if site is not None:
+        site = shower._sky.site_of(site)
     empty = shower._frame(shower._scan_columns([], range(first, last + 1), 1, all_methods,
-                                               max_d, max_dist, None))
+                                               max_d, max_dist, None, site, darkness))
     if int(chunk) < 1:
         raise ValueError("chunk: at least 1 object per task")
     chunk = int(chunk)
@@ -85,7 +90,7 @@ def scan(orbits, years, client=None, chunk=DEFAULT_CHUNK, all_methods=False, max
         chunks = client.scatter([entries[s:s + chunk] for s in starts]) if starts else []
         run = uuid.uuid4().hex
         futures = [client.submit(_scan_task, part, start, year, bool(all_methods), max_d,
-                                 max_dist, key=f"shower-scan-{run}-{start}-{year}")
+                                 max_dist, site, darkness, key=f"shower-scan-{run}-{start}-{year}")
                    for part, start in zip(chunks, starts)
                    for year in range(first, last + 1)]
         frames = client.gather(futures)

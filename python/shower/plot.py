@@ -6,7 +6,10 @@ figure, and returns the figure.
 - radiants(prediction, observed=None): the sky chart of the predicted radiants;
 - orbits(prediction): the parent's orbit, the fitted orbits of the best
   methods and the Earth's orbit, projected on the ecliptic;
-- scan(frame): the radiants of a scan's objects, each in its best year.
+- scan(frame): the radiants of a scan's objects, each in its best year;
+- visibility(prediction, site): the altitudes of the radiant, the Sun and
+  the Moon against UTC through the night around the maximum, seen from the
+  site, daylight and twilight shaded, the maximum marked.
 """
 
 import math
@@ -16,7 +19,7 @@ from matplotlib.text import Text
 
 from ._result import ARC_NAMES, ARCS
 
-__all__ = ["radiants", "orbits", "scan"]
+__all__ = ["radiants", "orbits", "scan", "visibility"]
 
 # Markers of the two arcs, on the sky chart and on the orbit chart.
 ARC_MARKERS = {"pre": "v", "post": "o"}
@@ -426,4 +429,84 @@ def scan(frame, ax=None, named=NAMED_CANDIDATES):
                        for r in rows.head(max(0, int(named))).itertuples()])
     for text in ax.texts:
         text.set_gid("name")
+    return fig
+
+
+# The Sun's altitude at sunset and sunrise [degrees]: its upper limb on the
+# horizon, with the standard refraction of 34' and a semi-diameter of 16'.
+SUNSET_ALTITUDE = -0.833
+DARKNESS_ALTITUDE = {"nautical": -12.0, "astronomical": -18.0}
+
+
+def visibility(prediction, site=None, darkness="nautical", arc=None, ax=None, name=None):
+    """The night around a maximum seen from a site: the observed altitudes
+    of the radiant, the Sun and the Moon [degrees] against UTC in steps of 10
+    minutes, daylight (the Sun above -0.833°) and twilight (down to the
+    darkness's limit, -12° nautical or -18° astronomical) shaded, the maximum
+    marked by a vertical line and the radiant's highest moment in the dark by
+    a point. prediction: a DataFrame of shower.visibility (its site and
+    darkness then are its own), or what shower.visibility takes (a
+    ShowerPrediction, MethodOutcome, ArcPrediction or Prediction, with arc=)
+    together with the site. name: the parent's name for the title (by default
+    the name of the catalogue's entry predicted)."""
+    import matplotlib.dates as mdates
+
+    from . import _sky
+
+    if hasattr(prediction, "attrs") and "visibility" in getattr(prediction, "attrs", {}):
+        frame = prediction
+        title_of = None
+    else:
+        if site is None:
+            raise TypeError("visibility: a site is needed to chart a prediction")
+        frame = _sky.visibility(prediction, site, darkness, arc=arc)
+        title_of = prediction
+    vis = frame.attrs["visibility"]
+    times = [_sky.utc_datetime(jd) for jd in frame["jd_tt"]]
+    if any(t is None for t in times):
+        raise ValueError("visibility: the night lies outside the years 1 to 9999 that datetime holds")
+    x = mdates.date2num(times)
+    fig, ax = _axes(ax, (10.0, 5.0))
+    sun = frame["sun_alt"].to_numpy()
+    limit = DARKNESS_ALTITUDE[vis.darkness]
+    span = ax.get_xaxis_transform()
+    # The twilight's band runs under the daylight's, so that the two meet
+    # without a gap between the steps.
+    ax.fill_between(x, 0.0, 1.0, where=sun > limit, transform=span, step="mid",
+                    color="#c9d6ea", linewidth=0.0, gid="twilight",
+                    label=f"twilight (Sun above {limit:g}°)")
+    ax.fill_between(x, 0.0, 1.0, where=sun > SUNSET_ALTITUDE, transform=span, step="mid",
+                    color="#fdf1c7", linewidth=0.0, gid="daylight", label="daylight")
+    ax.axhline(0.0, color="0.3", linewidth=0.8)
+    ax.axhline(limit, color="0.5", linewidth=0.6, linestyle=":")
+    ax.plot(x, frame["radiant_alt"].to_numpy(), color="crimson", linewidth=2.0,
+            label="radiant", gid="radiant")
+    ax.plot(x, sun, color="darkorange", linewidth=1.4, label="Sun", gid="sun")
+    ax.plot(x, frame["moon_alt"].to_numpy(), color="slategray", linewidth=1.4,
+            linestyle="--", label=f"Moon ({vis.at_maximum.moon_illum * 100:.0f}% lit)", gid="moon")
+    maximum = mdates.date2num(_sky.utc_datetime(vis.at_maximum.jd_tt))
+    ax.axvline(maximum, color="black", linewidth=1.0, gid="maximum",
+               label=f"maximum, {_sky.format_utc(vis.at_maximum.jd_tt)[11:16]} UTC")
+    if vis.best_jd is not None:
+        ax.scatter([mdates.date2num(_sky.utc_datetime(vis.best_jd))], [vis.best_alt], s=50,
+                   color="crimson", edgecolors="black", zorder=4, gid="best",
+                   label=f"radiant highest in the dark ({vis.best_alt:.0f}°)")
+    ax.set_xlim(x[0], x[-1])
+    ax.set_ylim(-90.0, 90.0)
+    ax.set_yticks(np.arange(-90.0, 91.0, 30.0))
+    ax.xaxis.set_major_locator(mdates.HourLocator(interval=2, tz=times[0].tzinfo))
+    ax.xaxis.set_major_formatter(mdates.DateFormatter("%H:%M", tz=times[0].tzinfo))
+    ax.set_xlabel(f"UTC, {times[0]:%Y-%m-%d} to {times[-1]:%Y-%m-%d}")
+    ax.set_ylabel("altitude [°]")
+    ax.grid(True, color="0.85", linewidth=0.6)
+    s = vis.site
+    where = f"{abs(s.lat):.2f}°{'N' if s.lat >= 0 else 'S'} {abs(s.lon):.2f}°{'E' if s.lon >= 0 else 'W'}"
+    what = f"The sky at {where}"
+    label = name if name is not None else getattr(title_of, "name", None)
+    what += f" around the maximum of {label}" if label else " around the maximum"
+    year = getattr(title_of, "year", None)
+    if year is not None:
+        what += f", {year}"
+    ax.set_title(what)
+    ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.13), ncol=4, fontsize=8, frameon=False)
     return fig

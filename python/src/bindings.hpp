@@ -6,12 +6,22 @@
 #include <cstddef>
 #include <string>
 
+#include "shower/sky.hpp"
+
 namespace shower::python {
 
 void bind_orbit(pybind11::module_& m);       // ParentOrbit, CalendarDate, InputError
 void bind_prediction(pybind11::module_& m);  // predict() and its result
 void bind_scan(pybind11::module_& m);        // catalogues and scans
 void bind_showers(pybind11::module_& m);     // the list of known showers and the matching
+void bind_sky(pybind11::module_& m);         // Site, the sky of a site, TT and UTC
+
+// The darkness of its name, "nautical" or "astronomical" (ValueError
+// naming the argument otherwise).
+Darkness darkness_argument(const std::string& name);
+// The UTC of a moment in TT [Julian date] as the tuple (year, month, day,
+// hour, minute, second) of the library's calendar.
+pybind11::tuple utc_fields(double jd_tt);
 
 // Text of a catalogue (names of objects, reasons of problems, file names) as
 // a Python str. Files come in any encoding: bytes that are not UTF-8 become

@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -38,28 +39,24 @@ const char* field_key(Field field) {
   return "value";
 }
 
+// The whole microseconds of a datetime's time of day.
+std::int64_t day_microseconds(const py::object& t) {
+  return ((t.attr("hour").cast<std::int64_t>() * 60 + t.attr("minute").cast<std::int64_t>()) * 60 +
+          t.attr("second").cast<std::int64_t>()) *
+             1000000 +
+         t.attr("microsecond").cast<std::int64_t>();
+}
+
 // The calendar date of a datetime.datetime or datetime.date. The time of day
 // becomes the fraction of the day, counted in whole microseconds and divided
 // once, so that the fraction is the double nearest to the time. A naive
-// datetime is TT, as every time of the package. An aware one is a time of
-// UTC or of a zone, which differs from TT by TT - UTC (about 69 s in 2026):
-// the program does not model it, so such a time is refused, as the command
-// line refuses a time with Z or an offset.
+// datetime is TT, as every time of the package (an aware one is taken by
+// tt_of_aware_datetime).
 CalendarDate date_of_datetime(py::handle value, const py::module_& datetime) {
   py::object t = py::reinterpret_borrow<py::object>(value);
   CalendarDate date;
   if (py::isinstance(t, datetime.attr("datetime"))) {
-    if (!t.attr("tzinfo").is_none()) {
-      throw py::value_error(
-          "perihelion: the perihelion passage is a time in TT (Terrestrial Time): give a naive datetime, "
-          "without a time zone (not " +
-          py::repr(t).cast<std::string>() + ")");
-    }
-    const std::int64_t microseconds =
-        ((t.attr("hour").cast<std::int64_t>() * 60 + t.attr("minute").cast<std::int64_t>()) * 60 +
-         t.attr("second").cast<std::int64_t>()) *
-            1000000 +
-        t.attr("microsecond").cast<std::int64_t>();
+    const std::int64_t microseconds = day_microseconds(t);
     date.day = t.attr("day").cast<double>() + static_cast<double>(microseconds) / 86400e6;
   } else {
     date.day = t.attr("day").cast<double>();
@@ -67,6 +64,31 @@ CalendarDate date_of_datetime(py::handle value, const py::module_& datetime) {
   date.year = t.attr("year").cast<int>();
   date.month = t.attr("month").cast<int>();
   return date;
+}
+
+// A datetime with a time zone (Python's "aware" datetime).
+bool is_aware(const py::object& t, const py::module_& datetime) {
+  return py::isinstance(t, datetime.attr("datetime")) && !t.attr("utcoffset")().is_none();
+}
+
+// The Julian date (TT) of an aware datetime: a time of UTC, or of a zone
+// (turned to UTC by its offset first), turned to TT by TT - UTC (leap
+// seconds from 1960 on, the Delta T model before and after the table).
+// Python's dates are of the proleptic Gregorian calendar, the library's UTC
+// of its own (Julian before 1582 October 15): the day goes over by its
+// number, so that a datetime of shower.utc_datetime comes back to its TT.
+double tt_of_aware_datetime(const py::object& t, const py::module_& datetime) {
+  const py::object u = t.attr("astimezone")(datetime.attr("timezone").attr("utc"));
+  // The day's noon as a Julian date: datetime's day 1 (0001-01-01) is
+  // Julian day number 1721426.
+  const double noon = u.attr("toordinal")().cast<double>() + 1721425.0;
+  const CalendarDate day = date_from_centuries((noon - 2451545.0) / 36525.0);
+  const std::int64_t us = u.attr("second").cast<std::int64_t>() * 1000000 +
+                          u.attr("microsecond").cast<std::int64_t>();
+  UtcDateTime utc{day.year, day.month, static_cast<int>(std::floor(day.day)),
+                  u.attr("hour").cast<int>(), u.attr("minute").cast<int>(),
+                  static_cast<double>(us) / 1e6};
+  return tt_from_utc(utc);
 }
 
 // A whole number of a date (year, month) that Python may hold at any size:
@@ -77,6 +99,10 @@ int wholeField(py::handle value, Field field) {
   if (!accepted(field, v)) throw InputError(field, v);
   return static_cast<int>(v);
 }
+
+struct DatetimeName {
+  static constexpr auto name = py::detail::const_name("datetime.datetime");
+};
 
 // A parent orbit from the five elements and the perihelion passage in any of
 // the forms ParentOrbit() accepts.
@@ -91,6 +117,11 @@ ParentOrbit orbit_of(double q, double e, double peri, double node, double incl,
   const py::module_ datetime = py::module_::import("datetime");
   if (py::isinstance<CalendarDate>(perihelion)) {
     return ParentOrbit::with_perihelion_date(q, e, peri, node, incl, perihelion.cast<CalendarDate>());
+  }
+  if (is_aware(py::reinterpret_borrow<py::object>(perihelion), datetime)) {
+    return ParentOrbit::with_perihelion_julian_date(
+        q, e, peri, node, incl,
+        tt_of_aware_datetime(py::reinterpret_borrow<py::object>(perihelion), datetime));
   }
   if (py::isinstance(perihelion, datetime.attr("date"))) {
     return ParentOrbit::with_perihelion_date(q, e, peri, node, incl,
@@ -221,9 +252,11 @@ node: longitude of the ascending node, incl: inclination [degrees, ecliptic
 and equinox J2000.0]. perihelion, the time of perihelion passage (TT), is one of
 - a (year, month, day) tuple, the day with its fraction: (1992, 12, 11.99978);
 - a shower.CalendarDate;
-- a datetime.datetime or datetime.date: its time of day (UT; an aware
-  datetime is turned to UTC first) is taken as the fraction of the day, so the
-  difference between UT and TT, about a minute, is neglected;
+- a datetime.datetime or datetime.date: a naive one is TT, its time of day
+  taken as the fraction of the day; an aware one (datetime.timezone.utc, or
+  any zone, turned to UTC by its offset) is a time of UTC, turned to TT by
+  TT - UTC (69.184 s in 2017-2026; the Delta T model before 1960 and after
+  the leap-second table);
 - a float: the Julian date.
 epoch_jd, the epoch of the osculating elements as a Julian date (TT), or None
 when unknown: written in the outputs, and far_from_epoch() tells whether a
@@ -274,6 +307,19 @@ the first one refused.)")
         "True when the year of investigation lies far from the epoch of the orbit's elements: more than 50 "
         "years and more than one orbital period from it (never for an unbound orbit, nor without an "
         "epoch). The perturbations since the epoch are not taken into account.");
+  m.def(
+      "jd_tt_of_datetime",
+      [](const AnyOf<DatetimeName>& value) {
+        const py::module_ datetime = py::module_::import("datetime");
+        const py::object& t = value.value;
+        if (!py::isinstance(t, datetime.attr("datetime"))) {
+          throw py::type_error("a datetime.datetime, not " + std::string(Py_TYPE(t.ptr())->tp_name));
+        }
+        if (is_aware(t, datetime)) return tt_of_aware_datetime(t, datetime);
+        return julian_date_from_centuries(centuries_from_date(date_of_datetime(t, datetime)));
+      },
+      py::arg("moment"),
+      "The Julian date (TT) of a datetime: an aware one is UTC (or a zone's time), a naive one TT.");
   m.def("format_perihelion_date", &format_perihelion_date,
       py::arg("date"), "A perihelion date as the command line's JSON writes it: YYYY-MM-DD.ddddd.");
   m.def("julian_date_from_centuries", &julian_date_from_centuries, py::arg("centuries"),
@@ -294,4 +340,5 @@ PYBIND11_MODULE(_core, m) {
   shower::python::bind_scan(m);
   shower::python::bind_prediction(m);
   shower::python::bind_showers(m);
+  shower::python::bind_sky(m);
 }

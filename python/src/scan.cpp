@@ -21,6 +21,7 @@
 #include "shower/catalogue.hpp"
 #include "shower/objects.hpp"
 #include "shower/scan.hpp"
+#include "shower/sky.hpp"
 
 namespace py = pybind11;
 
@@ -54,7 +55,38 @@ struct Columns {
   std::vector<double> numbers[number_count];
   std::vector<double> epoch;  // the columns after the status
 
+  // With a site: what it sees of each maximum (the fields of the records
+  // written with --site), NaN and "" for a record without a prediction.
+  static constexpr int site_number_count = 7;
+  static constexpr const char* site_number_names[site_number_count] = {
+      "radiant_alt", "radiant_az", "sun_alt", "moon_alt", "moon_illum", "moon_sep", "best_alt"};
+  std::optional<Site> site;
+  VisibilityOptions visibility_options;
+  std::vector<double> site_numbers[site_number_count];
+  std::vector<std::string> dark_start_utc, dark_end_utc, best_utc;
+
+  void add_site(const ScanRecord& r) {
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    std::array<double, site_number_count> v;
+    v.fill(none);
+    std::string start, end, best;
+    if (r.prediction) {
+      const Visibility seen = visibility(*site, *r.prediction, visibility_options);
+      const SkyAt& at = seen.at_maximum;
+      v = {at.radiant_altitude, at.radiant_azimuth, at.sun_altitude, at.moon_altitude,
+           at.moon_illumination, at.moon_separation, seen.best_altitude.value_or(none)};
+      if (seen.dark_start_jd) start = format_utc_of_tt(*seen.dark_start_jd);
+      if (seen.dark_end_jd) end = format_utc_of_tt(*seen.dark_end_jd);
+      if (seen.best_jd) best = format_utc_of_tt(*seen.best_jd);
+    }
+    for (int k = 0; k < site_number_count; ++k) site_numbers[k].push_back(v[k]);
+    dark_start_utc.push_back(std::move(start));
+    dark_end_utc.push_back(std::move(end));
+    best_utc.push_back(std::move(best));
+  }
+
   void add(const ScanRecord& r, std::int64_t position) {
+    if (site) add_site(r);
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     name.push_back(r.name);
     year.push_back(r.year);
@@ -113,6 +145,13 @@ py::dict to_dict(const Columns& c) {
   d["status"] = to_list(c.status);
   d["epoch_jd"] = to_array(c.epoch);
   d["max_utc"] = to_list(c.max_utc);
+  if (c.site) {
+    for (int k = 0; k < 6; ++k) d[Columns::site_number_names[k]] = to_array(c.site_numbers[k]);
+    d["dark_start_utc"] = to_list(c.dark_start_utc);
+    d["dark_end_utc"] = to_list(c.dark_end_utc);
+    d["best_utc"] = to_list(c.best_utc);
+    d["best_alt"] = to_array(c.site_numbers[6]);
+  }
   d["_object"] = to_array(c.object);
   return d;
 }
@@ -129,7 +168,8 @@ constexpr auto CHECK_INTERVAL = std::chrono::milliseconds(200);
 
 py::dict scan_columns(const std::vector<CatalogueEntry>& entries, int first_year, int last_year,
                       int jobs, bool all_methods, std::optional<double> max_d,
-                      std::optional<double> max_dist, const AnyOf<ProgressName>& progress_any) {
+                      std::optional<double> max_dist, const AnyOf<ProgressName>& progress_any,
+                      std::optional<Site> site, const std::string& darkness) {
   const py::object& progress = progress_any.value;
   ScanOptions options;
   options.first_year = first_year;
@@ -140,6 +180,8 @@ py::dict scan_columns(const std::vector<CatalogueEntry>& entries, int first_year
   options.max_dist = max_dist;
 
   Columns columns;
+  columns.site = site;
+  columns.visibility_options.darkness = darkness_argument(darkness);
   std::int64_t position = 0;
   auto checked = std::chrono::steady_clock::now();
   const long total = static_cast<long>(entries.size());
@@ -284,7 +326,8 @@ void bind_scan(py::module_& m) {
 
   m.def("scan_columns", &scan_columns, py::arg("entries"), py::arg("first_year"),
         py::arg("last_year"), py::arg("jobs"), py::arg("all_methods"), py::arg("max_d"),
-        py::arg("max_dist"), py::arg("progress"),
+        py::arg("max_dist"), py::arg("progress"), py::arg("site") = py::none(),
+        py::arg("darkness") = "nautical",
         "The records of a scan as columns (see shower.scan).");
   m.attr("max_scan_jobs") = scan_jobs_limit;
   m.def("csv_header", static_cast<std::string (*)()>(&csv_header), "The header line of the command line's CSV.");

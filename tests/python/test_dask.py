@@ -73,6 +73,8 @@ class Recording:
     (37, {}),
     (100, dict(all_methods=True, max_d=0.4)),
     (1000, dict(max_dist=0.1)),
+    # The site travels to the workers (pickled) and its columns come back.
+    (100, dict(max_d=0.4, site=shower.Site(-33.9, 151.2), darkness="astronomical")),
 ])
 def test_dask_scan_equals_the_local_scan(client, entries, chunk, kwargs):
     years = range(2026, 2029)

@@ -86,7 +86,8 @@ def test_the_stubs_declare_what_the_module_holds():
 
 
 PUBLIC = [getattr(shower, n) for n in shower.__all__ if callable(getattr(shower, n))] + [
-    shower.dask.scan, shower.plot.radiants, shower.plot.orbits, shower.plot.scan]
+    shower.dask.scan, shower.plot.radiants, shower.plot.orbits, shower.plot.scan,
+    shower.plot.visibility]
 
 
 @pytest.mark.parametrize("thing", PUBLIC, ids=lambda t: t.__name__)
@@ -137,7 +138,9 @@ def test_every_class_has_a_text_form_of_its_own():
     arc = prediction.post_perihelion
     objects = [prediction, arc, arc["P"], arc["P"].prediction, arc["P"].prediction.orbit,
                arc.best, arc.approach, prediction.orbit, prediction.orbit.perihelion_date,
-               shower.CatalogueEntry("x", prediction.orbit)]
+               shower.CatalogueEntry("x", prediction.orbit), shower.Site(48.2, 16.4),
+               shower.sky_at((48.2, 16.4), 46.0, 57.0, 2461265.0),
+               shower.predict(prediction.orbit, 2026, site=(48.2, 16.4)).visibility["post"]["P"]]
     for thing in objects:
         assert " object at 0x" not in repr(thing), type(thing).__name__
 

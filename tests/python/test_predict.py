@@ -133,16 +133,21 @@ def test_forms_of_the_perihelion_date(perihelion, same_as):
         shower.ParentOrbit(*ELEMENTS, perihelion=same_as).perihelion_time)
 
 
-@pytest.mark.parametrize("zone", [
-    datetime.timezone.utc, datetime.timezone(datetime.timedelta(hours=-5)),
-    datetime.timezone(datetime.timedelta(hours=5, minutes=30)),
+@pytest.mark.parametrize("zone, local", [
+    (datetime.timezone.utc, datetime.datetime(2020, 5, 17, 18, 0)),
+    (datetime.timezone(datetime.timedelta(hours=-5)), datetime.datetime(2020, 5, 17, 13, 0)),
+    (datetime.timezone(datetime.timedelta(hours=5, minutes=30)),
+     datetime.datetime(2020, 5, 17, 23, 30)),
 ])
-def test_a_datetime_with_a_time_zone_is_refused(zone):
-    """A time of UTC or of a zone differs from TT by TT - UTC, which the
-    package does not model: refused, as the command line refuses a time with
-    Z or an offset, rather than taken as TT some 69 s off."""
-    with pytest.raises(ValueError, match="TT"):
-        shower.ParentOrbit(*ELEMENTS, perihelion=datetime.datetime(1992, 12, 11, 18, 0, tzinfo=zone))
+def test_a_datetime_with_a_time_zone_is_utc_turned_to_tt(zone, local):
+    """18:00 UTC of 2020 May 17, in any zone, is 18:01:09.184 TT: TT - UTC
+    is 32.184 s + (TAI - UTC), and TAI - UTC 37 s from 2017 January 1 (IERS
+    Bulletin C 52, https://datacenter.iers.org/data/16/bulletinc-052.txt)."""
+    aware = shower.ParentOrbit(*ELEMENTS, perihelion=local.replace(tzinfo=zone))
+    tt = shower.ParentOrbit(*ELEMENTS, perihelion=datetime.datetime(2020, 5, 17, 18, 1, 9, 184000))
+    # Equal within a millisecond (the two come by different roads: fields of
+    # UTC through the leap seconds, a day's fraction of TT).
+    assert abs(aware.tp - tt.tp) * 86400.0 < 1e-3
 
 
 def test_a_datetime_keeps_its_microseconds():
