@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "shower/clones.hpp"
 #include "shower/predict.hpp"
 
 namespace shower::cli {
@@ -21,6 +22,9 @@ std::string epochNote(const ParentOrbit& orbit, int year);
 // The results of one year: the note of a year far from the epoch of the
 // elements, then both arcs.
 std::string predictionText(const Prediction& p);
+// The same with the clones' spread under each method's row, and the arc's
+// distribution of distances from the Earth's orbit.
+std::string predictionText(const Prediction& p, const CloneSummary* clones);
 
 // A value rounded to d decimals as the dialogue's screens round it, with a
 // zero before the point ("0.888", "-0.5"); "nan" or "inf" when not finite.

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "clones/clones_json.hpp"
 #include "scan/dates.hpp"
 #include "scan/writer.hpp"
 #include "shower/epoch.hpp"
@@ -36,7 +37,7 @@ void orbitObject(JsonWriter& w, const ParentOrbit& o) {
   w.end_object();
 }
 
-void methodObject(JsonWriter& w, Method m, const MethodOutcome& o) {
+void methodObject(JsonWriter& w, Method m, const MethodOutcome& o, const MethodCloneSummary* clones) {
   w.begin_object();
   w.key("method").value(std::string(1, method_letter(m)));
   w.key("name").value(method_name(m));
@@ -82,10 +83,11 @@ void methodObject(JsonWriter& w, Method m, const MethodOutcome& o) {
   element("peri", &FittedOrbit::argument_of_perihelion);
   element("node", &FittedOrbit::ascending_node);
   element("incl", &FittedOrbit::inclination);
+  if (clones) clone_method_json(w.key("clones"), *clones);
   w.end_object();
 }
 
-void arcObject(JsonWriter& w, const ArcPrediction& a) {
+void arcObject(JsonWriter& w, const ArcPrediction& a, const ArcCloneSummary* clones) {
   w.begin_object();
   w.key("best");
   if (a.best) {
@@ -111,15 +113,18 @@ void arcObject(JsonWriter& w, const ArcPrediction& a) {
   } else {
     w.null();
   }
+  if (clones) clone_arc_json(w.key("clones"), *clones);
   w.key("methods").begin_array();
-  for (const Method m : all_methods) methodObject(w, m, a[m]);
+  for (const Method m : all_methods) methodObject(w, m, a[m], clones ? &(*clones)[m] : nullptr);
   w.end_array();
   w.end_object();
 }
 
 }  // namespace
 
-std::string prediction_json(const std::vector<Prediction>& years) {
+namespace {
+
+std::string predictionJson(const std::vector<Prediction>& years, const std::vector<CloneSummary>* clones) {
   JsonWriter w;
   w.begin_object();
   w.key("orbit");
@@ -129,19 +134,36 @@ std::string prediction_json(const std::vector<Prediction>& years) {
     orbitObject(w, years.front().orbit);
   }
   w.key("years").begin_array();
-  for (const Prediction& p : years) {
+  for (size_t k = 0; k < years.size(); ++k) {
+    const Prediction& p = years[k];
+    const CloneSummary* c = clones ? &(*clones)[k] : nullptr;
     w.begin_object();
     w.key("year").value(p.year);
     w.key("far_from_epoch").value(far_from_epoch(p.orbit, p.year));
+    if (c) clone_counts_json(w.key("clones"), *c);
     w.key("pre");
-    arcObject(w, p.pre_perihelion);
+    arcObject(w, p.pre_perihelion, c ? &c->pre_perihelion : nullptr);
     w.key("post");
-    arcObject(w, p.post_perihelion);
+    arcObject(w, p.post_perihelion, c ? &c->post_perihelion : nullptr);
     w.end_object();
   }
   w.end_array();
   w.end_object();
   return w.text() + '\n';
+}
+
+}  // namespace
+
+std::string prediction_json(const std::vector<Prediction>& years) { return predictionJson(years, nullptr); }
+
+std::string prediction_json(const std::vector<CloneResult>& years) {
+  std::vector<Prediction> nominal;
+  std::vector<CloneSummary> clones;
+  for (const CloneResult& r : years) {
+    nominal.push_back(r.nominal);
+    clones.push_back(r.summary);
+  }
+  return predictionJson(nominal, &clones);
 }
 
 std::string prediction_json(const ParentOrbit& orbit, int first_year, int last_year) {
