@@ -86,10 +86,10 @@ std::optional<ParentOrbit> draw_clone(const ParentOrbit& nominal, const OrbitUnc
     // i and -i (or 360 - i) with the node and the perihelion turned by 180
     // degrees are the same orbit: the same plane, the same sense of motion,
     // the same perihelion.
-    double i = std::fmod(c.inclination, 360.0);
-    if (i < 0.0) i += 360.0;
-    if (i > 180.0) {
-      c.inclination = 360.0 - i;
+    // remainder: within [-180, 180], exact.
+    const double i = std::remainder(c.inclination, 360.0);
+    if (i < 0.0) {
+      c.inclination = -i;
       c.ascending_node += 180.0;
       c.argument_of_perihelion += 180.0;
     } else {
