@@ -43,6 +43,17 @@ struct ScanRecord {
   // The epoch of the parent's elements [Julian date, TT]; empty when its
   // source gives none.
   std::optional<double> epoch_jd;
+  // With clones (ScanOptions::clones), the spread of the record's method
+  // among the object's clones; each value empty when the object has no
+  // uncertainty or the method applies to too few clones.
+  struct CloneFields {
+    std::optional<double> alpha_sd, delta_sd;  // half the 1-sigma intervals [degrees]
+    std::optional<double> radiant_r1;          // the angle holding 68.27 % of the radiants [degrees]
+    std::optional<double> max_sd_days;         // half the 1-sigma interval of the time of maximum [days]
+    std::optional<double> applies_share;       // of the clones kept, those for which the method applies
+    std::optional<double> within_001_share;    // those whose arc passes within 0.01 AU of the Earth's orbit
+  };
+  std::optional<CloneFields> clones;
 };
 
 // The status field as the records write it: "ok", "no-method",
@@ -77,15 +88,29 @@ struct ScanOptions {
   // first it did not; ScanSummary::stopped says so. It may throw: the scan
   // then stops the same way and the exception reaches the caller.
   std::function<bool()> should_stop;
+  // Clones of every object with uncertainties (CatalogueEntry::uncertainty)
+  // for each year; 0: none. Their summary's fields come after the record's
+  // others (scan_csv_header).
+  long clones = 0;
+  std::uint64_t clone_seed = 20260812;  // default_clone_seed (shower/clones.hpp)
 };
 
 // The records of one prediction, in the order arc (pre, post) then method.
 std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& prediction,
                                      const ScanOptions& options);
+// The same with the clones' fields of the prediction's clones (with
+// options.clones; null: the object has none, its fields are empty).
+struct CloneSummary;
+std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& prediction,
+                                     const ScanOptions& options, const CloneSummary* clones);
 
 enum class RecordFormat { Csv, JsonLines };
 // The CSV header line (with its newline).
 std::string csv_header();
+// The header of a scan with these options: with clones, the clones' fields
+// after the others (...,alpha_sd,delta_sd,radiant_r1,max_sd_days,
+// applies_share,within_001_share).
+std::string scan_csv_header(const ScanOptions& options);
 // One record as a line of CSV or JSON Lines (with its newline). Numbers in the
 // shortest form that reads back to the same double; empty (CSV) or null
 // (JSON) where a value is absent or not a finite number. A CSV text field is

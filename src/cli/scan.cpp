@@ -28,6 +28,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/clones.hpp"
 #include "cli/commands.hpp"
 #include "cli/inputs.hpp"
 #include "cli/options.hpp"
@@ -50,6 +51,7 @@ struct ScanArgs {
   CLI::Option *toOption = nullptr, *jobsOption = nullptr;
   CLI::Option *maxDOption = nullptr, *maxDistOption = nullptr;
   CLI::Option* objectOption = nullptr;
+  CloneArgs clones;
 };
 
 // A limit of the filters, D or a distance [AU]: a number of at least 0.
@@ -149,6 +151,12 @@ int runScan(const ScanArgs& a) {
   if (const auto dist = given(a.maxDistOption, a.maxDist)) {
     options.max_dist = limitOption(input::Input::MaxDist, *dist);
   }
+  if (clonesAsked(a.clones)) {
+    options.clones = clonesOption(a.clones);
+    options.clone_seed = seedOption(a.clones);
+  } else if (a.clones.seedOption->count() > 0) {
+    throw UsageError("--seed is an option of the clones (--clones N)");
+  }
   const RecordFormat format = a.format == "jsonl" ? RecordFormat::JsonLines : RecordFormat::Csv;
   const std::optional<std::string> object = given(a.objectOption, a.object);
   if (object) checkObjectQuery(*object);
@@ -193,7 +201,7 @@ int runScan(const ScanArgs& a) {
   options.should_stop = [] { return stopSignal.load() != 0; };
   flushOut();  // nothing of the program's own may wait in std::cout behind the blocks
   LineBlocks out(writeBlock);
-  if (format == RecordFormat::Csv) out.add(csv_header());
+  if (format == RecordFormat::Csv) out.add(scan_csv_header(options));
   ScanSummary summary;
   try {
     summary = scan_lines(
@@ -287,9 +295,12 @@ void addScanCommand(CLI::App& app, std::function<int()>& run) {
                                                  "is the same for any number",
                                                  max_scan_jobs))
                          ->type_name("N");
+  addCloneOptions(sub, args->clones, false);
   sub->footer(
       "Records: name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,"
-      "incl,min_dist,dist,dt,status. Exit status 0 when every line could be read, 1 when some could not "
+      "incl,min_dist,dist,dt,status,epoch_jd; with --clones, for the objects whose catalogue gives sigma columns "
+      "(sigma_q, sigma_e, sigma_w, sigma_om, sigma_i, sigma_tp), the clones' spread after them: alpha_sd,"
+      "delta_sd,radiant_r1,max_sd_days,applies_share,within_001_share. Exit status 0 when every line could be read, 1 when some could not "
       "(the others are still written) or when standard output, memory or threads fail, 2 on a usage "
       "error, a file that cannot be opened or an --object that matches nothing, 130 or 143 when stopped by SIGINT (Ctrl-C) or "
       "SIGTERM (the objects computed whole are written, then the closing line).\n"

@@ -9,6 +9,7 @@
 #include "scan/dates.hpp"
 #include "scan/writer.hpp"
 #include "text/text.hpp"
+#include "shower/clones.hpp"
 #include "shower/scan.hpp"
 #include "shower/time.hpp"
 
@@ -109,9 +110,40 @@ std::string format_perihelion_date(const CalendarDate& date) {
 
 std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& prediction,
                                      const ScanOptions& options) {
+  return scan_records(name, prediction, options, nullptr);
+}
+
+namespace {
+
+ScanRecord::CloneFields cloneFields(const ScanRecord& r, const CloneSummary* c) {
+  ScanRecord::CloneFields f;
+  if (!c) return f;
+  const ArcCloneSummary& a = c->arc(r.arc);
+  f.within_001_share = a.within_001_share;
+  if (!r.method) return f;
+  const MethodCloneSummary& m = a[*r.method];
+  f.applies_share = m.applies_share;
+  if (m.alpha.spread) {
+    f.alpha_sd = m.alpha.spread->sd();
+    f.delta_sd = m.delta.spread->sd();
+    f.max_sd_days = m.max_jd.spread->sd();
+  }
+  if (m.ellipse) f.radiant_r1 = m.ellipse->r1;
+  return f;
+}
+
+}  // namespace
+
+std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& prediction,
+                                     const ScanOptions& options, const CloneSummary* clones) {
   std::vector<ScanRecord> out;
+  const auto withClones = [&](std::vector<ScanRecord>& records, size_t from) {
+    if (options.clones <= 0) return;
+    for (size_t k = from; k < records.size(); ++k) records[k].clones = cloneFields(records[k], clones);
+  };
   for (const Arc arc : {Arc::PrePerihelion, Arc::PostPerihelion}) {
     const ArcPrediction& a = prediction.arc(arc);
+    const size_t first = out.size();
     if (options.max_dist && !(a.approach && a.approach->min_distance <= *options.max_dist)) continue;
     const auto keep = [&](const ScanRecord& r) {
       return !options.max_d || (r.prediction && r.prediction->d <= *options.max_d);
@@ -141,6 +173,7 @@ std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& 
       }
       if (keep(r)) out.push_back(std::move(r));
     }
+    withClones(out, first);
   }
   return out;
 }
@@ -162,6 +195,15 @@ std::string status_text(const ScanRecord& record) {
 std::string csv_header() {
   return "name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,"
          "incl,min_dist,dist,dt,status,epoch_jd\n";
+}
+
+std::string scan_csv_header(const ScanOptions& options) {
+  std::string h = csv_header();
+  if (options.clones > 0) {
+    h.pop_back();
+    h += ",alpha_sd,delta_sd,radiant_r1,max_sd_days,applies_share,within_001_share\n";
+  }
+  return h;
 }
 
 // The CSV of the records: fields separated by commas, a record a line ended
@@ -188,6 +230,13 @@ std::string format_record(const ScanRecord& r, RecordFormat format) {
     s += ',' + csv_field(status_text(r));
     // The fields after the status, in their order.
     s += ',' + csvNumber(r.epoch_jd);
+    if (r.clones) {
+      const ScanRecord::CloneFields& c = *r.clones;
+      for (const auto* x : {&c.alpha_sd, &c.delta_sd, &c.radiant_r1, &c.max_sd_days, &c.applies_share,
+                            &c.within_001_share}) {
+        s += ',' + csvNumber(*x);
+      }
+    }
     return s + '\n';
   }
   JsonWriter w;
@@ -214,6 +263,15 @@ std::string format_record(const ScanRecord& r, RecordFormat format) {
   for (int k = 0; k < 8; ++k) w.key(numbers2[k]).value(*values2[k]);
   w.key("status").value(status_text(r));
   w.key("epoch_jd").value(r.epoch_jd);
+  if (r.clones) {
+    const ScanRecord::CloneFields& c = *r.clones;
+    w.key("alpha_sd").value(c.alpha_sd);
+    w.key("delta_sd").value(c.delta_sd);
+    w.key("radiant_r1").value(c.radiant_r1);
+    w.key("max_sd_days").value(c.max_sd_days);
+    w.key("applies_share").value(c.applies_share);
+    w.key("within_001_share").value(c.within_001_share);
+  }
   w.end_object();
   return w.text() + '\n';
 }

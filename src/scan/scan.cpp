@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "scan/faults.hpp"
+#include "shower/clones.hpp"
 #include "shower/epoch.hpp"
 #include "shower/scan.hpp"
 
@@ -77,6 +78,15 @@ class Years {
   int first() const { return first_; }
   int last() const { return last_; }
   int count() const { return last_ - first_ + 1; }
+
+  // The nominal prediction and the clones' summary: the year's shared Earth,
+  // or over a long range one built for the object's clones.
+  CloneResult clones(const CatalogueEntry& e, int year, Workspace& ws, long n, std::uint64_t seed) {
+    if (contexts_.empty()) return predict_clones_here(e.orbit, *e.uncertainty, YearContext(year), ws, n, seed);
+    const size_t k = static_cast<size_t>(year - first_);
+    std::call_once(once_[k], [&] { contexts_[k] = std::make_unique<YearContext>(year); });
+    return predict_clones_here(e.orbit, *e.uncertainty, *contexts_[k], ws, n, seed);
+  }
 
   Prediction predict(const ParentOrbit& orbit, int year, Workspace& ws) {
     if (contexts_.empty()) return shower::predict(orbit, year, ws);
@@ -134,12 +144,18 @@ struct Work {
           s.whole = false;
           return;
         }
-        const Prediction p = years.predict(s.entry.orbit, y, ws);
+        // With clones, an object with uncertainties has its clones' summary
+        // in its records; one without has the clones' fields empty.
+        std::optional<CloneResult> c;
+        if (options.clones > 0 && s.entry.uncertainty) {
+          c = years.clones(s.entry, y, ws, options.clones, options.clone_seed);
+        }
+        const Prediction p = c ? c->nominal : years.predict(s.entry.orbit, y, ws);
         if (far_from_epoch(s.entry.orbit, y)) s.far = true;
         for (const Method m : all_methods) {
           if (p.pre_perihelion[m].stop || p.post_perihelion[m].stop) ++s.stopped;
         }
-        std::vector<ScanRecord> r = scan_records(s.entry.name, p, options);
+        std::vector<ScanRecord> r = scan_records(s.entry.name, p, options, c ? &c->summary : nullptr);
         s.records.insert(s.records.end(), std::make_move_iterator(r.begin()),
                          std::make_move_iterator(r.end()));
       }
