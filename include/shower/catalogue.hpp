@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "shower/orbit.hpp"
+#include "shower/uncertainty.hpp"
 
 namespace shower {
 
@@ -38,6 +39,9 @@ struct CatalogueEntry {
   std::string name;
   ParentOrbit orbit;
   std::int64_t line = 0;  // line number in its file, from 1
+  // The 1-sigma uncertainties of the elements, where the catalogue gives
+  // them (the sigma columns of a CSV catalogue).
+  std::optional<OrbitUncertainty> uncertainty = std::nullopt;
 };
 
 // A line that was not taken: unreadable (a field that is not a number, a

@@ -59,6 +59,17 @@ struct ScanRecord {
   // matches (empty: none, or no prediction).
   bool match_fields = false;
   std::optional<ShowerMatch> match;
+  // With clones (ScanOptions::clones), the spread of the record's method
+  // among the object's clones; each value empty when the object has no
+  // uncertainty or the method applies to too few clones.
+  struct CloneFields {
+    std::optional<double> alpha_sd, delta_sd;  // half the 1-sigma intervals [degrees]
+    std::optional<double> radiant_r1;          // the angle holding 68.27 % of the radiants [degrees]
+    std::optional<double> max_sd_days;         // half the 1-sigma interval of the time of maximum [days]
+    std::optional<double> applies_share;       // of the clones kept, those for which the method applies
+    std::optional<double> within_001_share;    // those whose arc passes within 0.01 AU of the Earth's orbit
+  };
+  std::optional<CloneFields> clones;
 };
 
 // The status field as the records write it: "ok", "no-method",
@@ -109,17 +120,28 @@ struct ScanOptions {
   // solution, the candidates for new showers (a record without a prediction
   // is no candidate and is left out too).
   bool only_unknown = false;
+  // Clones of every object with uncertainties (CatalogueEntry::uncertainty)
+  // for each year; 0: none. Their summary's fields come after the record's
+  // others (csv_header).
+  long clones = 0;
+  std::uint64_t clone_seed = 20260812;  // default_clone_seed (shower/clones.hpp)
 };
 
 // The records of one prediction, in the order arc (pre, post) then method.
 std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& prediction,
                                      const ScanOptions& options);
+// The same with the clones' fields of the prediction's clones (with
+// options.clones; null: the object has none, its fields are empty).
+struct CloneSummary;
+std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& prediction,
+                                     const ScanOptions& options, const CloneSummary* clones);
 
 enum class RecordFormat { Csv, JsonLines };
 // The CSV header line (with its newline): the fields every record has.
 std::string csv_header();
 // The same for the records of these options: the site's fields with a site,
-// the match fields with showers.
+// the match fields with showers, then with clones the clones' fields
+// (alpha_sd,delta_sd,radiant_r1,max_sd_days,applies_share,within_001_share).
 std::string csv_header(const ScanOptions& options);
 // One record as a line of CSV or JSON Lines (with its newline). Numbers in the
 // shortest form that reads back to the same double; empty (CSV) or null

@@ -20,6 +20,11 @@
 //   about 1.7 ms at most (Fairhead & Bretagnon 1990, A&A 229, 240), nothing
 //   for elements that the methods take unchanged over years; an empty field
 //   is no epoch
+//   the 1-sigma uncertainties, as JPL's small-body database exports them
+//   (sigma_q, sigma_e, sigma_w, sigma_om, sigma_i [degrees], sigma_tp
+//   [days]) or by the long names (sigma_peri, sigma_node, sigma_incl): an
+//   entry with any of these fields filled has an uncertainty, the empty
+//   ones taken as zero; a negative sigma puts the entry outside the ranges
 // Other columns are ignored. Fields may be quoted ("..." with "" for a
 // quote); a quoted field may hold line ends, its record running over a few
 // lines at most (the reader's bound).
@@ -135,6 +140,9 @@ CsvColumns::CsvColumns(const std::vector<std::string>& header) {
   a_ = only({"a"});
   ma_ = only({"ma"});
   n_ = only({"n"});
+  sigma_ = {only({"sigma_q"}),          only({"sigma_e"}),
+            only({"sigma_peri", "sigma_w"}), only({"sigma_node", "sigma_om"}),
+            only({"sigma_incl", "sigma_i"}), only({"sigma_tp"})};
   if (tp_ >= 0 && (year_ >= 0 || month_ >= 0 || day_ >= 0)) {
     throw Unreadable(
         "the CSV header gives the perihelion passage twice, as tp and as peri_year, peri_month, peri_day: "
@@ -155,6 +163,24 @@ CsvColumns::CsvColumns(const std::vector<std::string>& header) {
   if (!missing.empty()) throw Unreadable("the CSV header names no column " + missing);
   for (const int c : {name_, q_, e_, peri_, node_, incl_, tp_, year_, month_, day_, epoch_, a_, ma_, n_}) {
     needed_ = std::max(needed_, c + 1);
+  }
+  for (const int c : sigma_) needed_ = std::max(needed_, c + 1);
+}
+
+std::optional<OrbitUncertainty> CsvColumns::uncertainty(const std::vector<std::string>& f) const {
+  static const char* const names[] = {"sigma_q", "sigma_e", "sigma_peri", "sigma_node", "sigma_incl", "sigma_tp"};
+  std::array<double, 6> sigma{};
+  bool any = false;
+  for (size_t k = 0; k < sigma.size(); ++k) {
+    if (sigma_[k] < 0 || trim(f[static_cast<size_t>(sigma_[k])]).empty()) continue;
+    sigma[k] = number(f[static_cast<size_t>(sigma_[k])], names[k]);
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  try {
+    return OrbitUncertainty::from_sigmas(sigma);
+  } catch (const UncertaintyError& e) {
+    throw OutOfRange(e.what());
   }
 }
 
@@ -181,6 +207,7 @@ LineResult CsvColumns::read(const std::vector<std::string>& f) const {
       m.epochJd = epochJulianDate(number(f[epoch_], "epoch"), "Julian date of the epoch");
       m.n = n_ >= 0 && !trim(f[n_]).empty() ? number(f[n_], "n") : meanMotionOfAxis(m.a);
       entry.orbit = orbitFromMeanAnomaly(m);
+      entry.uncertainty = uncertainty(f);
       return entry;
     }
     const double q = q_ >= 0 ? number(f[q_], "q") : number(f[a_], "a") * (1.0 - e);
@@ -196,6 +223,7 @@ LineResult CsvColumns::read(const std::vector<std::string>& f) const {
     if (epoch_ >= 0 && !trim(f[epoch_]).empty()) {
       entry.orbit.epoch_jd = epochJulianDate(number(f[epoch_], "epoch"), "Julian date of the epoch");
     }
+    entry.uncertainty = uncertainty(f);
     return entry;
   });
 }

@@ -2,6 +2,7 @@
 // orbit they make, each fault reported with a reason a user can act on.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
@@ -148,6 +149,8 @@ class CsvColumns {
   // Reads the header; throws Unreadable naming the columns it lacks.
   explicit CsvColumns(const std::vector<std::string>& header);
   LineResult read(const std::vector<std::string>& fields) const;
+  // The 1-sigma fields of a row: empty when the row fills none.
+  std::optional<OrbitUncertainty> uncertainty(const std::vector<std::string>& fields) const;
 
  private:
   int name_ = -1, q_ = -1, e_ = -1, peri_ = -1, node_ = -1, incl_ = -1;
@@ -155,6 +158,9 @@ class CsvColumns {
   int epoch_ = -1;
   int a_ = -1, ma_ = -1, n_ = -1;  // semi-major axis, mean anomaly, mean daily motion
   bool byMeanAnomaly_ = false;      // the perihelion passage from ma at the epoch (no tp)
+  // The 1-sigma columns of the elements, in the order of Element (q, e,
+  // peri, node, incl, tp); -1 where absent.
+  std::array<int, 6> sigma_{-1, -1, -1, -1, -1, -1};
   int needed_ = 0;  // fields a row must have
 };
 

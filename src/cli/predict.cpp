@@ -5,12 +5,19 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
+#include "cli/clones.hpp"
 #include "cli/commands.hpp"
 #include "cli/inputs.hpp"
 #include "cli/match.hpp"
 #include "cli/options.hpp"
 #include "cli/site.hpp"
 #include "cli/text.hpp"
+#include "dialogue/console.hpp"
+#include <fmt/format.h>
+
+#include "shower/clones.hpp"
 #include "shower/json.hpp"
 #include "shower/scan.hpp"
 
@@ -30,6 +37,10 @@ struct PredictArgs {
   std::vector<std::string> catalogues;
   bool allMethods = false;
   SiteArgs site;
+  CloneArgs clones;
+  std::string jobs, clonesOut;
+  CLI::Option* jobsOption = nullptr;
+  CLI::Option* clonesOutOption = nullptr;
   // The options given, whatever their text (an empty text is a value too,
   // refused by its reader, never taken for an option left out).
   CLI::Option* perihelionOption = nullptr;
@@ -117,13 +128,62 @@ int runPredict(PredictArgs a) {
       object ? std::optional<CatalogueEntry>(objectOf(*object, a.catalogues, objectFile)) : std::nullopt;
   const ParentOrbit orbit = entry ? entry->orbit : orbitOption(a.orbit);
   if (entry && a.nameOption->count() == 0) a.name = entry->name;
+  // The clones: the uncertainties of the options, or else those of the
+  // object's catalogue.
+  std::optional<OrbitUncertainty> uncertainty = uncertaintyOption(a.clones);
+  const bool clones = clonesAsked(a.clones);
+  if (!clones) {
+    if (a.clones.seedOption->count() > 0) throw UsageError("--seed is an option of the clones (--clones N)");
+    if (a.clonesOutOption->count() > 0) throw UsageError("--clones-out is an option of the clones (--clones N)");
+    if (a.jobsOption->count() > 0) throw UsageError("--jobs is an option of the clones (--clones N)");
+  }
+  if (clones && !uncertainty) {
+    if (entry && entry->uncertainty) {
+      uncertainty = entry->uncertainty;
+    } else {
+      throw UsageError("--clones needs the uncertainties of the orbit: --sigma-q, --sigma-e, --sigma-peri, "
+                       "--sigma-node, --sigma-incl, --sigma-tp or --covariance FILE (or an --object whose "
+                       "catalogue has sigma columns)");
+    }
+  }
   std::vector<Prediction> predictions;
   const std::shared_ptr<const ShowerList> showers = showerList(a.match);
-  Workspace ws;
-  for (int y = years.first; y <= years.last; ++y) predictions.push_back(predict(orbit, y, ws));
+  std::vector<CloneResult> cloneResults;
+  if (clones) {
+    CloneOptions co;
+    co.clones = clonesOption(a.clones);
+    co.seed = seedOption(a.clones);
+    if (const auto jobs = given(a.jobsOption, a.jobs)) co.jobs = integerOption("--jobs", *jobs, 1, max_scan_jobs);
+    // Every clone's records, all methods of both arcs, after its index.
+    std::unique_ptr<std::ofstream> out;
+    if (const auto file = given(a.clonesOutOption, a.clonesOut)) {
+      out = std::make_unique<std::ofstream>(*file, std::ios::binary);
+      if (!*out) throw UsageError("--clones-out: cannot write " + *file);
+      *out << "clone," << csv_header();
+    }
+    ScanOptions every;
+    every.all_methods = true;
+    const std::string name = a.name;
+    cloneResults = predict_clones(orbit, *uncertainty, years.first, years.last, co,
+                                  [&](std::int64_t k, const Prediction& p) {
+                                    if (!out) return;
+                                    for (const ScanRecord& r : scan_records(name, p, every)) {
+                                      *out << k << ',' << format_record(r, RecordFormat::Csv);
+                                    }
+                                  });
+    if (out) {
+      out->flush();
+      if (!*out) throw OutputFailure("--clones-out: the clones' records could not be written");
+    }
+    for (const CloneResult& r : cloneResults) predictions.push_back(r.nominal);
+  } else {
+    Workspace ws;
+    for (int y = years.first; y <= years.last; ++y) predictions.push_back(predict(orbit, y, ws));
+  }
 
   if (a.format == "json") {
-    writeOut(prediction_json(predictions, showers.get(), matching));
+    writeOut(clones ? prediction_json(cloneResults, showers.get(), matching)
+                    : prediction_json(predictions, showers.get(), matching));
   } else if (a.format == "csv") {
     ScanOptions options;
     options.all_methods = a.allMethods;
@@ -138,8 +198,9 @@ int runPredict(PredictArgs a) {
   } else {
     if (entry) writeOut("Object: " + entry->name + " (" + objectFile + ", line " + std::to_string(entry->line) + ")\n");
     writeOut(orbitText(orbit));
-    for (const Prediction& p : predictions) {
-      writeOut(predictionText(p, showers.get(), matching));
+    for (size_t k = 0; k < predictions.size(); ++k) {
+      const Prediction& p = predictions[k];
+      writeOut(predictionText(p, showers.get(), matching, clones ? &cloneResults[k].summary : nullptr));
       if (site) writeOut(visibilityText(p, *site, seen));
     }
   }
@@ -208,6 +269,17 @@ void addPredictCommand(CLI::App& app, std::function<int()>& run) {
   sub->add_flag("--all-methods", args->allMethods,
                 "with --format csv, one record for every method of every arc instead of the best method");
   addMatchOptions(*sub, args->match, true);
+  addCloneOptions(sub, args->clones, true);
+  args->jobsOption = sub->add_option("--jobs", args->jobs,
+                                     fmt::format("threads of the clones, 1 to {} (default: all cores); the output "
+                                                 "is the same for any number",
+                                                 max_scan_jobs))
+                         ->type_name("N");
+  args->clonesOutOption =
+      sub->add_option("--clones-out", args->clonesOut,
+                      "with the clones, write every clone's records (every method of both arcs) to FILE as CSV: "
+                      "the clone's index, then the fields of --format csv")
+          ->type_name("FILE");
   sub->footer("For each arc of the orbit and each of the six methods: the radiant, the speeds, the date of "
               "the maximum, the fitted orbit and its D; the best method of each arc and the arc's nearest "
               "approach to the Earth's orbit. Exit status 0; 1 when standard output cannot be written; 2 "

@@ -28,6 +28,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/clones.hpp"
 #include "cli/commands.hpp"
 #include "cli/inputs.hpp"
 #include "cli/match.hpp"
@@ -55,6 +56,7 @@ struct ScanArgs {
   CLI::Option *toOption = nullptr, *jobsOption = nullptr;
   CLI::Option *maxDOption = nullptr, *maxDistOption = nullptr;
   CLI::Option* objectOption = nullptr;
+  CloneArgs clones;
 };
 
 // A limit of the filters, D or a distance [AU]: a number of at least 0.
@@ -155,6 +157,12 @@ int runScan(const ScanArgs& a) {
     options.max_dist = limitOption(input::Input::MaxDist, *dist);
   }
   options.site = siteOption(a.site, options.visibility);
+  if (clonesAsked(a.clones)) {
+    options.clones = clonesOption(a.clones);
+    options.clone_seed = seedOption(a.clones);
+  } else if (a.clones.seedOption->count() > 0) {
+    throw UsageError("--seed is an option of the clones (--clones N)");
+  }
   const RecordFormat format = a.format == "jsonl" ? RecordFormat::JsonLines : RecordFormat::Csv;
   const std::optional<std::string> object = given(a.objectOption, a.object);
   if (object) checkObjectQuery(*object);
@@ -302,9 +310,14 @@ void addScanCommand(CLI::App& app, std::function<int()>& run) {
   sub->add_flag("--only-unknown", args->onlyUnknown,
                 "with --match, keep only the records whose prediction matches no known shower (the "
                 "candidates for new showers)");
+  addCloneOptions(sub, args->clones, false);
   sub->footer(
       "Records: name,year,arc,method,d,alpha,delta,vg,vh,solar_longitude,max_jd,max_date,q,e,peri,node,"
-      "incl,min_dist,dist,dt,status,epoch_jd,max_utc, with a site radiant_alt,radiant_az,sun_alt,moon_alt,moon_illum,moon_sep,dark_start_utc,dark_end_utc,best_utc,best_alt, and with --match iau_no,iau_code,iau_name,iau_status,match_dsh,match_sep. Exit status 0 when every line could be read, 1 when some could not "
+      "incl,min_dist,dist,dt,status,epoch_jd,max_utc; with a site radiant_alt,radiant_az,sun_alt,moon_alt,"
+      "moon_illum,moon_sep,dark_start_utc,dark_end_utc,best_utc,best_alt; with --match iau_no,iau_code,iau_name,"
+      "iau_status,match_dsh,match_sep; with --clones, for the objects whose catalogue gives sigma columns "
+      "(sigma_q, sigma_e, sigma_w, sigma_om, sigma_i, sigma_tp), the clones' spread: alpha_sd,"
+      "delta_sd,radiant_r1,max_sd_days,applies_share,within_001_share. Exit status 0 when every line could be read, 1 when some could not "
       "(the others are still written) or when standard output, memory or threads fail, 2 on a usage "
       "error, a file that cannot be opened or an --object that matches nothing, 130 or 143 when stopped by SIGINT (Ctrl-C) or "
       "SIGTERM (the objects computed whole are written, then the closing line).\n"

@@ -40,10 +40,42 @@ std::string noValues(const MethodOutcome& o) {
   return "not applicable";
 }
 
+std::string percent(double share) { return screenFixed(100.0 * share, 1) + " %"; }
+
+// The clones of a method: the shares, then a row a quantity with its median
+// and its 1-sigma and 2-sigma intervals, then the radiant's ellipse.
+std::string cloneRows(const MethodCloneSummary& c) {
+  std::string s = fmt::format("       clones: applies {}, best method {}", percent(c.applies_share), percent(c.best_share));
+  if (!c.alpha.spread) return s + "\n";
+  s += fmt::format("\n       {:<18}{:>14}{:>30}{:>30}\n", "", "median", "1 sigma (16-84 %)", "2 sigma (2.3-97.7 %)");
+  const auto row = [&](const char* name, const QuantitySummary& q, int decimals) {
+    const Spread& x = *q.spread;
+    const auto range = [&](double lo, double hi) {
+      return fmt::format("{} .. {}", screenFixed(lo, decimals), screenFixed(hi, decimals));
+    };
+    s += fmt::format("       {:<18}{:>14}{:>30}{:>30}\n", name, screenFixed(x.median, decimals), range(x.low1, x.high1),
+                     range(x.low2, x.high2));
+  };
+  row("alpha [deg]", c.alpha, 2);
+  row("delta [deg]", c.delta, 2);
+  row("Vg [km/s]", c.vg, 2);
+  row("sol.lon. [deg]", c.solar_longitude, 3);
+  row("maximum [JD, TT]", c.max_jd, 3);
+  row("D", c.d, 4);
+  if (c.ellipse) {
+    const RadiantEllipse& e = *c.ellipse;
+    s += fmt::format("       radiant: 1-sigma ellipse {} x {} deg, position angle {} deg, about {} {};"
+                     " 68 % within {} deg\n",
+                     screenFixed(e.major, 3), screenFixed(e.minor, 3), screenFixed(e.position_angle, 1),
+                     screenFixed(e.alpha, 2), screenFixed(e.delta, 2), screenFixed(e.r1, 3));
+  }
+  return s;
+}
+
 // One row per method: its label, then the values of its prediction, or the
 // reason it has none.
 template <typename Values>
-void methodRows(std::string& s, const ArcPrediction& a, Values values) {
+void methodRows(std::string& s, const ArcPrediction& a, Values values, const ArcCloneSummary* clones = nullptr) {
   for (const Method m : all_methods) {
     const MethodOutcome& o = a[m];
     s += methodLabel(m);
@@ -54,10 +86,11 @@ void methodRows(std::string& s, const ArcPrediction& a, Values values) {
       s += noValues(o);
       s += '\n';
     }
+    if (clones) s += cloneRows((*clones)[m]);
   }
 }
 
-void geocentricTable(std::string& s, const ArcPrediction& a) {
+void geocentricTable(std::string& s, const ArcPrediction& a, const ArcCloneSummary* clones) {
   s += "  Radiant (J2000.0), speeds and maximum of the shower, by method:\n";
   s += fmt::format("{:<{}}{:>7}{:>8}{:>8}{:>8}{:>9}  {:<14}{:>7}\n", "", LABEL_WIDTH, "alpha", "delta",
                    "Vg", "Vh", "sol.lon.", "maximum (TT)", "D");
@@ -68,7 +101,7 @@ void geocentricTable(std::string& s, const ArcPrediction& a) {
                        screenFixed(p.declination, 1), screenFixed(p.geocentric_speed, 2),
                        screenFixed(p.heliocentric_speed, 2), screenFixed(p.solar_longitude, 1),
                        dateText(p.date_of_maximum, 1), screenFixed(p.d, 3));
-  });
+  }, clones);
 }
 
 void orbitTable(std::string& s, const ArcPrediction& a) {
@@ -129,8 +162,21 @@ void matchText(std::string& s, const ArcPrediction& a, const ShowerList& showers
   for (size_t k = 1; k < m.size(); ++k) s += "                then like " + line(m[k]);
 }
 
+void cloneArcText(std::string& s, const CloneSummary& c, const ArcCloneSummary& a) {
+  s += fmt::format("  Clones: {} drawn (seed {}), {} dropped outside the ranges; the arc passes within 0.01 AU "
+                   "for {} of them,\n  within 0.05 AU for {}",
+                   c.drawn, c.seed, c.dropped, percent(a.within_001_share), percent(a.within_005_share));
+  if (a.min_distance.spread) {
+    const Spread& x = *a.min_distance.spread;
+    s += fmt::format("; nearest approach median {} AU, 1 sigma {} .. {}, 2 sigma {} .. {}",
+                     screenFixed(x.median, 4), screenFixed(x.low1, 4), screenFixed(x.high1, 4),
+                     screenFixed(x.low2, 4), screenFixed(x.high2, 4));
+  }
+  s += ".\n";
+}
+
 void arcText(std::string& s, const Prediction& p, Arc arc, const ShowerList* showers,
-             const MatchOptions& options) {
+             const MatchOptions& options, const CloneSummary* clones) {
   const ArcPrediction& a = p.arc(arc);
   s += fmt::format("\n{}, {} arc (true anomaly {}):\n", p.year,
                    arc == Arc::PrePerihelion ? "pre-perihelion" : "post-perihelion",
@@ -144,8 +190,10 @@ void arcText(std::string& s, const Prediction& p, Arc arc, const ShowerList* sho
   }
   if (showers != nullptr) matchText(s, a, *showers, options);
   approachText(s, a);
+  const ArcCloneSummary* c = clones ? &clones->arc(arc) : nullptr;
+  if (c) cloneArcText(s, *clones, *c);
   s += "\n";
-  geocentricTable(s, a);
+  geocentricTable(s, a, c);
   s += "\n";
   orbitTable(s, a);
 }
@@ -189,13 +237,14 @@ std::string epochNote(const ParentOrbit& orbit, int year) {
                      d->epoch_year, years, d->years < 0 ? "after" : "before", year);
 }
 
-std::string predictionText(const Prediction& p, const ShowerList* showers, const MatchOptions& options) {
+std::string predictionText(const Prediction& p, const ShowerList* showers, const MatchOptions& options,
+                           const CloneSummary* clones) {
   std::string s;
   if (const std::string note = epochNote(p.orbit, p.year); !note.empty()) {
     s += fmt::format("\n{}: note: {}.\n", p.year, note);
   }
-  arcText(s, p, Arc::PrePerihelion, showers, options);
-  arcText(s, p, Arc::PostPerihelion, showers, options);
+  arcText(s, p, Arc::PrePerihelion, showers, options, clones);
+  arcText(s, p, Arc::PostPerihelion, showers, options, clones);
   return s;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "shower/clones.hpp"
 #include "shower/predict.hpp"
 #include "shower/showers.hpp"
 
@@ -23,8 +24,10 @@ std::string epochNote(const ParentOrbit& orbit, int year);
 // elements, then both arcs. With a list of showers, each arc's best method
 // is matched against it, and a line under the best method says which known
 // shower it looks like (up to options.count of them), or that none matches.
+// With the clones' summary, their spread under each method's row, and the
+// arc's distribution of distances from the Earth's orbit.
 std::string predictionText(const Prediction& p, const ShowerList* showers = nullptr,
-                           const MatchOptions& options = {});
+                           const MatchOptions& options = {}, const CloneSummary* clones = nullptr);
 
 // A value rounded to d decimals as the dialogue's screens round it, with a
 // zero before the point ("0.888", "-0.5"); "nan" or "inf" when not finite.

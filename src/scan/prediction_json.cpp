@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "clones/clones_json.hpp"
 #include "scan/dates.hpp"
 #include "scan/writer.hpp"
 #include "shower/epoch.hpp"
@@ -36,7 +37,7 @@ void orbitObject(JsonWriter& w, const ParentOrbit& o) {
   w.end_object();
 }
 
-void methodObject(JsonWriter& w, Method m, const MethodOutcome& o) {
+void methodObject(JsonWriter& w, Method m, const MethodOutcome& o, const MethodCloneSummary* clones) {
   w.begin_object();
   w.key("method").value(std::string(1, method_letter(m)));
   w.key("name").value(method_name(m));
@@ -82,6 +83,7 @@ void methodObject(JsonWriter& w, Method m, const MethodOutcome& o) {
   element("peri", &FittedOrbit::argument_of_perihelion);
   element("node", &FittedOrbit::ascending_node);
   element("incl", &FittedOrbit::inclination);
+  if (clones) clone_method_json(w.key("clones"), *clones);
   w.end_object();
 }
 
@@ -111,7 +113,8 @@ void matchArray(JsonWriter& w, const ArcPrediction& a, const ShowerList& showers
   w.end_array();
 }
 
-void arcObject(JsonWriter& w, const ArcPrediction& a, const ShowerList* showers, const MatchOptions& options) {
+void arcObject(JsonWriter& w, const ArcPrediction& a, const ArcCloneSummary* clones, const ShowerList* showers,
+               const MatchOptions& options) {
   w.begin_object();
   w.key("best");
   if (a.best) {
@@ -137,8 +140,9 @@ void arcObject(JsonWriter& w, const ArcPrediction& a, const ShowerList* showers,
   } else {
     w.null();
   }
+  if (clones) clone_arc_json(w.key("clones"), *clones);
   w.key("methods").begin_array();
-  for (const Method m : all_methods) methodObject(w, m, a[m]);
+  for (const Method m : all_methods) methodObject(w, m, a[m], clones ? &(*clones)[m] : nullptr);
   w.end_array();
   if (showers != nullptr) matchArray(w, a, *showers, options);
   w.end_object();
@@ -146,10 +150,10 @@ void arcObject(JsonWriter& w, const ArcPrediction& a, const ShowerList* showers,
 
 }  // namespace
 
-std::string prediction_json(const std::vector<Prediction>& years) { return prediction_json(years, nullptr, {}); }
+namespace {
 
-std::string prediction_json(const std::vector<Prediction>& years, const ShowerList* showers,
-                            const MatchOptions& options) {
+std::string predictionJson(const std::vector<Prediction>& years, const std::vector<CloneSummary>* clones,
+                           const ShowerList* showers, const MatchOptions& options) {
   JsonWriter w;
   w.begin_object();
   w.key("orbit");
@@ -159,19 +163,44 @@ std::string prediction_json(const std::vector<Prediction>& years, const ShowerLi
     orbitObject(w, years.front().orbit);
   }
   w.key("years").begin_array();
-  for (const Prediction& p : years) {
+  for (size_t k = 0; k < years.size(); ++k) {
+    const Prediction& p = years[k];
+    const CloneSummary* c = clones ? &(*clones)[k] : nullptr;
     w.begin_object();
     w.key("year").value(p.year);
     w.key("far_from_epoch").value(far_from_epoch(p.orbit, p.year));
+    if (c) clone_counts_json(w.key("clones"), *c);
     w.key("pre");
-    arcObject(w, p.pre_perihelion, showers, options);
+    arcObject(w, p.pre_perihelion, c ? &c->pre_perihelion : nullptr, showers, options);
     w.key("post");
-    arcObject(w, p.post_perihelion, showers, options);
+    arcObject(w, p.post_perihelion, c ? &c->post_perihelion : nullptr, showers, options);
     w.end_object();
   }
   w.end_array();
   w.end_object();
   return w.text() + '\n';
+}
+
+}  // namespace
+
+std::string prediction_json(const std::vector<Prediction>& years) {
+  return predictionJson(years, nullptr, nullptr, {});
+}
+
+std::string prediction_json(const std::vector<Prediction>& years, const ShowerList* showers,
+                            const MatchOptions& options) {
+  return predictionJson(years, nullptr, showers, options);
+}
+
+std::string prediction_json(const std::vector<CloneResult>& years, const ShowerList* showers,
+                            const MatchOptions& options) {
+  std::vector<Prediction> nominal;
+  std::vector<CloneSummary> clones;
+  for (const CloneResult& r : years) {
+    nominal.push_back(r.nominal);
+    clones.push_back(r.summary);
+  }
+  return predictionJson(nominal, &clones, showers, options);
 }
 
 std::string prediction_json(const ParentOrbit& orbit, int first_year, int last_year) {

@@ -9,6 +9,7 @@
 #include "scan/dates.hpp"
 #include "scan/writer.hpp"
 #include "text/text.hpp"
+#include "shower/clones.hpp"
 #include "shower/scan.hpp"
 #include "shower/sky.hpp"
 #include "shower/time.hpp"
@@ -16,9 +17,10 @@
 namespace shower {
 
 namespace {
-// The records of a prediction, before the site's view of them.
+// The records of a prediction (with their clones' fields, given clones),
+// before the site's view of them.
 std::vector<ScanRecord> records_of(const std::string& name, const Prediction& prediction,
-                                   const ScanOptions& options);
+                                   const ScanOptions& options, const CloneSummary* clones);
 
 }  // namespace
 
@@ -123,17 +125,48 @@ static void see(ScanRecord& r, const ScanOptions& options) {
 
 std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& prediction,
                                      const ScanOptions& options) {
-  std::vector<ScanRecord> out = records_of(name, prediction, options);
+  return scan_records(name, prediction, options, nullptr);
+}
+
+namespace {
+
+ScanRecord::CloneFields cloneFields(const ScanRecord& r, const CloneSummary* c) {
+  ScanRecord::CloneFields f;
+  if (!c) return f;
+  const ArcCloneSummary& a = c->arc(r.arc);
+  f.within_001_share = a.within_001_share;
+  if (!r.method) return f;
+  const MethodCloneSummary& m = a[*r.method];
+  f.applies_share = m.applies_share;
+  if (m.alpha.spread) {
+    f.alpha_sd = m.alpha.spread->sd();
+    f.delta_sd = m.delta.spread->sd();
+    f.max_sd_days = m.max_jd.spread->sd();
+  }
+  if (m.ellipse) f.radiant_r1 = m.ellipse->r1;
+  return f;
+}
+
+}  // namespace
+
+std::vector<ScanRecord> scan_records(const std::string& name, const Prediction& prediction,
+                                     const ScanOptions& options, const CloneSummary* clones) {
+  std::vector<ScanRecord> out = records_of(name, prediction, options, clones);
   for (ScanRecord& r : out) see(r, options);
   return out;
 }
 
 namespace {
 std::vector<ScanRecord> records_of(const std::string& name, const Prediction& prediction,
-                                   const ScanOptions& options) {
+                                   const ScanOptions& options, const CloneSummary* clones) {
   std::vector<ScanRecord> out;
+  const auto withClones = [&](std::vector<ScanRecord>& records, size_t from) {
+    if (options.clones <= 0) return;
+    for (size_t k = from; k < records.size(); ++k) records[k].clones = cloneFields(records[k], clones);
+  };
   for (const Arc arc : {Arc::PrePerihelion, Arc::PostPerihelion}) {
     const ArcPrediction& a = prediction.arc(arc);
+    const size_t first = out.size();
     if (options.max_dist && !(a.approach && a.approach->min_distance <= *options.max_dist)) continue;
     const auto keep = [&](const ScanRecord& r) {
       return !options.max_d || (r.prediction && r.prediction->d <= *options.max_d);
@@ -163,6 +196,7 @@ std::vector<ScanRecord> records_of(const std::string& name, const Prediction& pr
       }
       if (keep(r)) out.push_back(std::move(r));
     }
+    withClones(out, first);
   }
   if (options.showers) {
     MatchOptions best = options.match;
@@ -214,6 +248,7 @@ std::string csv_header(const ScanOptions& options) {
     for (const char* f : SITE_FIELDS) h += std::string(",") + f;
   }
   if (options.showers) h += std::string(",") + MATCH_FIELDS;
+  if (options.clones > 0) h += ",alpha_sd,delta_sd,radiant_r1,max_sd_days,applies_share,within_001_share";
   return h + '\n';
 }
 // The appended fields of a record, each present or not: numbers or UTC texts.
@@ -278,6 +313,13 @@ std::string format_record(const ScanRecord& r, RecordFormat format) {
            (m ? csv_field(m->name) : "") + ',' + (m ? csv_field(shower_status_name(m->status)) : "") + ',' +
            csvNumber(m ? m->dsh : std::nullopt) + ',' + csvNumber(m ? m->separation : std::nullopt);
     }
+    if (r.clones) {
+      const ScanRecord::CloneFields& c = *r.clones;
+      for (const auto* x : {&c.alpha_sd, &c.delta_sd, &c.radiant_r1, &c.max_sd_days, &c.applies_share,
+                            &c.within_001_share}) {
+        s += ',' + csvNumber(*x);
+      }
+    }
     return s + '\n';
   }
   JsonWriter w;
@@ -329,6 +371,15 @@ std::string format_record(const ScanRecord& r, RecordFormat format) {
     } else {
       for (const char* k : {"iau_no", "iau_code", "iau_name", "iau_status", "match_dsh", "match_sep"}) w.key(k).null();
     }
+  }
+  if (r.clones) {
+    const ScanRecord::CloneFields& c = *r.clones;
+    w.key("alpha_sd").value(c.alpha_sd);
+    w.key("delta_sd").value(c.delta_sd);
+    w.key("radiant_r1").value(c.radiant_r1);
+    w.key("max_sd_days").value(c.max_sd_days);
+    w.key("applies_share").value(c.applies_share);
+    w.key("within_001_share").value(c.within_001_share);
   }
   w.end_object();
   return w.text() + '\n';

@@ -35,6 +35,7 @@
 #include <thread>
 
 #include "orbit/earthyear.hpp"
+#include "clones/run.hpp"
 #include "run/prediction.hpp"
 #include "scan/faults.hpp"
 #include "shower/epoch.hpp"
@@ -302,13 +303,20 @@ class Scheduler {
     if (!error) {
       lock.unlock();
       try {
-        const Prediction p =
-            predictInYear(s.entry.orbit, year, c != nullptr ? c->earth.get() : nullptr, ws);
+        const EarthYear* shared = c != nullptr ? c->earth.get() : nullptr;
+        // With clones, an object with uncertainties has its clones' summary
+        // in its records; one without has the clones' fields empty.
+        std::optional<CloneResult> cloned;
+        if (options_.clones > 0 && s.entry.uncertainty) {
+          cloned = predictClonesInYear(s.entry.orbit, *s.entry.uncertainty, year, shared, ws, options_.clones,
+                                       options_.clone_seed);
+        }
+        const Prediction p = cloned ? cloned->nominal : predictInYear(s.entry.orbit, year, shared, ws);
         far = far_from_epoch(s.entry.orbit, year);
         for (const Method m : all_methods) {
           if (p.pre_perihelion[m].stop || p.post_perihelion[m].stop) ++stopped;
         }
-        std::vector<ScanRecord> r = scan_records(s.entry.name, p, options_);
+        std::vector<ScanRecord> r = scan_records(s.entry.name, p, options_, cloned ? &cloned->summary : nullptr);
         if (format_) {
           std::string& text = s.text[static_cast<size_t>(k)];
           for (const ScanRecord& record : r) text += format_record(record, *format_);
