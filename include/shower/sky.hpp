@@ -79,7 +79,9 @@ double tt_minus_utc_table_end();
 // TT - UTC at a moment given in TT [Julian date, TT].
 TimeOffset tt_minus_utc(double jd_tt);
 
-// The UTC of a moment given in TT [Julian date, TT].
+// The UTC of a moment given in TT [Julian date, TT]. Throws
+// std::invalid_argument for a moment that is not a number or lies beyond
+// JD +-1e8 (far outside the calendar's years).
 UtcDateTime utc_from_tt(double jd_tt);
 
 // The TT of a moment of UTC [Julian date, TT]. Throws std::invalid_argument

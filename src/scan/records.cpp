@@ -261,7 +261,11 @@ struct Appended {
 
 Appended appended(const ScanRecord& r) {
   Appended a;
-  if (r.prediction) a.max_utc = format_utc_of_tt(max_julian_date(*r.prediction));
+  // A maximum that is not a number (a record made by hand) has no time.
+  if (r.prediction) {
+    const double jd = max_julian_date(*r.prediction);
+    if (std::isfinite(jd)) a.max_utc = format_utc_of_tt(jd);
+  }
   if (r.visibility) {
     const Visibility& v = *r.visibility;
     const SkyAt& s = v.at_maximum;

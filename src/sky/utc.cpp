@@ -129,6 +129,11 @@ TimeOffset tt_minus_utc(double jd_tt) {
 }
 
 UtcDateTime utc_from_tt(double jd_tt) {
+  // Far beyond the calendar's years (JD -1930712.5 to 5373484.5) the day
+  // number would not fit its integer, and a NaN has no date at all.
+  if (!(std::fabs(jd_tt) <= 1e8)) {
+    throw std::invalid_argument("the moment JD " + std::to_string(jd_tt) + " (TT) has no date of UTC");
+  }
   double u1, u2;
   if (tableUtc(jd_tt, u1, u2)) {
     UtcDateTime out;

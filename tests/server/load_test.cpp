@@ -138,7 +138,10 @@ TEST(ServerLoad, AFullQueueIsAnswered503AndTheSlotComesBackWhenTheClientLeaves) 
 TEST(ServerLoad, AScanPastItsTimeLimitEndsEarlyAndSaysSo) {
   ServeOptions options = loopback();
   options.jobs = 1;
-  options.time_limit = 0.5;
+  // Long enough for the catalogue to be read first even in a build with the
+  // sanitizers on a loaded machine (about 0.6 s there), far too short for
+  // the scan of 51 years on one thread (minutes).
+  options.time_limit = 3.0;
   options.max_object_years = 1000000;  // the comet list for 51 years
   RunningServer s(options);
   const auto start = Clock::now();

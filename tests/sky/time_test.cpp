@@ -114,6 +114,12 @@ TEST(Utc, FormattingAndRefusals) {
   for (const UtcDateTime& u : refused) {
     EXPECT_THROW(tt_from_utc(u), std::invalid_argument) << format_utc(u, 1);
   }
+  // A moment that is not a number, or far beyond the calendar's years, has
+  // no date of UTC (its day number would not fit an integer).
+  for (const double jd : {double(NAN), double(INFINITY), -double(INFINITY), 1e300, -1e300}) {
+    EXPECT_THROW(utc_from_tt(jd), std::invalid_argument) << jd;
+    EXPECT_THROW(format_utc_of_tt(jd), std::invalid_argument) << jd;
+  }
 }
 
 }  // namespace
