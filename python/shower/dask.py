@@ -72,13 +72,16 @@ def _plan(objects, years, threads, chunk=None):
     if objects == 0:
         return 1, years
     wanted = _TASKS_PER_THREAD * max(1, threads)
-    size = chunk if chunk is not None else _split(objects, DEFAULT_CHUNK)
+    size = min(chunk, objects) if chunk is not None else _split(objects, DEFAULT_CHUNK)
     chunks = -(-objects // size)
     most = min(_BLOCK_YEARS, max(1, _TASK_OBJECT_YEARS // size),
                max(1, years // -(-wanted // chunks)))
     block = _split(years, most)
     if chunk is None and block == 1 and chunks * years < wanted:
-        size = _split(objects, min(objects, max(_MIN_CHUNK, objects * years // wanted)))
+        # Equal chunks, as many as the tasks wanted need and none of fewer
+        # than _MIN_CHUNK objects.
+        parts = max(1, min(-(-wanted // years), objects // _MIN_CHUNK))
+        size = -(-objects // parts)
     return size, block
 
 
@@ -131,12 +134,9 @@ def scan(orbits, years, client=None, chunk=None, all_methods=False, max_d=None,
     empty = shower._frame(shower._scan_columns([], range(first, last + 1), 1, all_methods,
                                                max_d, max_dist, None))
     if chunk is not None:
-        if isinstance(chunk, bool) or not hasattr(chunk, "__index__"):
-            raise TypeError(f"chunk: a whole number of objects a task, or None, "
-                            f"not {type(chunk).__name__} {chunk!r}")
-        chunk = chunk.__index__()
-        if chunk < 1:
+        if int(chunk) < 1:
             raise ValueError("chunk: at least 1 object per task")
+        chunk = int(chunk)
     cluster = None
     if client is None:
         cluster, client = _local_client()
