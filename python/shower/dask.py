@@ -34,8 +34,9 @@ __all__ = ["scan", "DEFAULT_CHUNK"]
 # puts the contexts at about 2 % of the work (500 objects: 7 %).
 DEFAULT_CHUNK = 2000
 
-# Fewer objects a task than this only for a catalogue that has fewer: below,
-# the contexts would cost more than idle threads.
+# Chunks cut finer for a short scan are not cut below this (but in a smaller
+# catalogue): the contexts of a chunk of 200 objects are already a fifth of
+# its work, and the share doubles with every halving.
 _MIN_CHUNK = 200
 
 # Years a task at most: the library's scan keeps every year's context for the
@@ -43,9 +44,9 @@ _MIN_CHUNK = 200
 # of a few hundred objects).
 _BLOCK_YEARS = 16
 
-# Object-years a task at most: its records as a DataFrame (about 1 kB an
-# object-year) and the run of one task (about 0.3 ms an object-year) stay
-# small: 16 MB and some 5 s.
+# Object-years a task at most: its records as a DataFrame (about 0.9 kB an
+# object-year, two records) and the run of one task (about 0.35 ms an
+# object-year) stay small: some 15 MB and 6 s.
 _TASK_OBJECT_YEARS = 16384
 
 # Tasks a thread of the cluster, at least where the objects and years allow:
