@@ -8,9 +8,14 @@
    (object-years a second, best of --repeat runs, reading the list and
    writing the records included: the CSV for the command line, the DataFrame
    for Python) and their ratio. Target: Python within 10% of the command line.
-2. shower.dask.scan of the comet list over ten years on a local cluster of 2
-   workers against 1 worker (one thread each, on 127.0.0.1), the cluster
-   started before the clock. Target: 2 workers at least 1.6 times as fast.
+2. shower.dask.scan of a large job on local clusters of 1, 2 and 4 worker
+   processes (one thread each, on 127.0.0.1, each cluster started and its
+   workers warmed before the clock), and shower.scan of the same job on one
+   thread: by default 10,000 objects (the comet list repeated) over
+   2026-2125, a tenth of a scan of 100,000 objects over a century. Printed:
+   each throughput, the speed-up of n workers against 1, and the ratio of 1
+   worker to shower.scan. Targets: 2 workers at least 1.6 times as fast as
+   1, 4 workers at least 3 times, 1 worker at least 0.9 of shower.scan.
 """
 
 import argparse
@@ -57,7 +62,10 @@ def local_scans(program, threads, years, repeat):
     return count / cli, count / py
 
 
-def dask_scans(years, repeat, chunk):
+def dask_scans(objects, years, workers, repeat, chunk):
+    """Throughputs (object-years a second) of shower.scan on one thread
+    ("scan") and of shower.dask.scan on clusters of each number of workers
+    in workers, for the comet list repeated to `objects` objects."""
     from distributed import Client, LocalCluster
 
     import shower
@@ -65,17 +73,18 @@ def dask_scans(years, repeat, chunk):
 
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
-        catalogue = shower.read_catalogue(COMET_LIST)
+        listed = shower.read_catalogue(COMET_LIST).entries
+    entries = (listed * -(-objects // len(listed)))[:objects]
     span = range(years[0], years[1] + 1)
-    rates = {}
-    for workers in (1, 2):
-        with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
+    work = len(entries) * len(span)
+    rates = {"scan": work / best_of(repeat, lambda: shower.scan(entries, span, jobs=1))}
+    for n in workers:
+        with LocalCluster(n_workers=n, threads_per_worker=1, processes=True,
                           host="127.0.0.1", dashboard_address="127.0.0.1:0") as cluster, \
                 Client(cluster) as client:
-            shower.dask.scan(catalogue.entries[:50], years[0], client=client)  # warm the workers
-            seconds = best_of(repeat, lambda: shower.dask.scan(catalogue, span, client=client,
-                                                               chunk=chunk))
-            rates[workers] = len(catalogue) * len(span) / seconds
+            shower.dask.scan(listed[:50], years[0], client=client)  # warm the workers
+            rates[n] = work / best_of(repeat, lambda: shower.dask.scan(entries, span, client=client,
+                                                                      chunk=chunk))
     return rates
 
 
@@ -87,32 +96,51 @@ def main():
     parser.add_argument("--years", default="2026,2028",
                         help="first,last year of the local scans (default 2026,2028)")
     parser.add_argument("--repeat", type=int, default=3)
-    parser.add_argument("--chunk", type=int, default=None, help="objects per Dask task")
+    parser.add_argument("--chunk", type=int, default=None,
+                        help="objects per Dask task (default: sized by shower.dask.scan)")
+    parser.add_argument("--dask-objects", type=int, default=10000,
+                        help="objects of the Dask scans, the comet list repeated (default 10000)")
+    parser.add_argument("--dask-years", default="2026,2125",
+                        help="first,last year of the Dask scans (default 2026,2125)")
+    parser.add_argument("--workers", default="1,2,4",
+                        help="numbers of worker processes of the Dask scans (default 1,2,4)")
+    parser.add_argument("--dask-repeat", type=int, default=1,
+                        help="runs of each Dask scan, the best counted (default 1)")
+    parser.add_argument("--no-local", action="store_true", help="only the Dask scans")
     parser.add_argument("--no-dask", action="store_true")
     args = parser.parse_args()
     years = tuple(int(y) for y in args.years.split(","))
     threads = sorted({int(t) for t in args.threads.split(",")})
 
-    print(f"comet list {COMET_LIST}, years {years[0]}-{years[1]}, best of {args.repeat}")
-    print(f"{'threads':>7}  {'command line':>19}  {'shower.scan':>19}  {'ratio':>6}")
-    worst = None
-    for n in threads:
-        cli, py = local_scans(args.program, n, years, args.repeat)
-        ratio = py / cli
-        worst = ratio if worst is None else min(worst, ratio)
-        print(f"{n:>7}  {cli:>10.0f} obj-yr/s  {py:>10.0f} obj-yr/s  {ratio:>6.3f}")
-    print(f"shower.scan / command line, lowest ratio: {worst:.3f} "
-          f"({'within' if worst >= 0.9 else 'NOT within'} 10%)")
+    if not args.no_local:
+        print(f"comet list {COMET_LIST}, years {years[0]}-{years[1]}, best of {args.repeat}")
+        print(f"{'threads':>7}  {'command line':>19}  {'shower.scan':>19}  {'ratio':>6}")
+        worst = None
+        for n in threads:
+            cli, py = local_scans(args.program, n, years, args.repeat)
+            ratio = py / cli
+            worst = ratio if worst is None else min(worst, ratio)
+            print(f"{n:>7}  {cli:>10.0f} obj-yr/s  {py:>10.0f} obj-yr/s  {ratio:>6.3f}")
+        print(f"shower.scan / command line, lowest ratio: {worst:.3f} "
+              f"({'within' if worst >= 0.9 else 'NOT within'} 10%)")
 
     if not args.no_dask:
-        import shower.dask
-
-        chunk = args.chunk or shower.dask.DEFAULT_CHUNK
-        rates = dask_scans((2026, 2035), args.repeat, chunk)
-        speedup = rates[2] / rates[1]
-        print(f"shower.dask.scan, comet list 2026-2035, chunk {chunk}: 1 worker "
-              f"{rates[1]:.0f} obj-yr/s, 2 workers {rates[2]:.0f} obj-yr/s, speed-up {speedup:.2f} "
-              f"({'at least' if speedup >= 1.6 else 'NOT at least'} 1.6)")
+        span = tuple(int(y) for y in args.dask_years.split(","))
+        workers = sorted({int(n) for n in args.workers.split(",")} | {1})
+        rates = dask_scans(args.dask_objects, span, workers, args.dask_repeat, args.chunk)
+        print(f"shower.dask.scan, {args.dask_objects} objects over {span[0]}-{span[1]}, "
+              f"chunk {args.chunk or 'sized'}, best of {args.dask_repeat}:")
+        print(f"  shower.scan on 1 thread: {rates['scan']:.0f} obj-yr/s")
+        targets = {2: 1.6, 4: 3.0}
+        for n in workers:
+            speedup = rates[n] / rates[1]
+            line = f"  {n} worker{'s' if n > 1 else ' '}: {rates[n]:>8.0f} obj-yr/s, {speedup:.2f} x 1 worker"
+            if n in targets:
+                line += f" ({'at least' if speedup >= targets[n] else 'NOT at least'} {targets[n]})"
+            print(line)
+        ratio = rates[1] / rates["scan"]
+        print(f"  1 worker / shower.scan on 1 thread: {ratio:.3f} "
+              f"({'at least' if ratio >= 0.9 else 'NOT at least'} 0.9)")
     return 0
 
 
