@@ -345,6 +345,12 @@ TEST(FormatRecord, NonFiniteNumbersAreNoValues) {
       EXPECT_TRUE(after[at].is_null());
       nlohmann::json restored = after;
       restored[at] = before[at];
+      // A maximum that is not a number has no UTC either.
+      if (at.back() == "max_jd") {
+        const nlohmann::json::json_pointer utc = at.parent_pointer() / "max_utc";
+        EXPECT_TRUE(after[utc].is_null());
+        restored[utc] = before[utc];
+      }
       EXPECT_EQ(restored, before);
     }
   }
