@@ -184,6 +184,13 @@ void visibilityObject(JsonWriter& w, const ArcPrediction& a, const JsonSite& sit
   } else {
     w.null();
   }
+  // Over the dark period (the 24 hours of a polar night): the radiant's
+  // lowest altitude, the Moon's lowest and highest, its illumination at the
+  // middle; null without darkness.
+  w.key("radiant_lowest").value(v.radiant_lowest);
+  w.key("moon_lowest").value(v.moon_lowest);
+  w.key("moon_highest").value(v.moon_highest);
+  w.key("dark_moon_illum").value(v.moon_illumination);
   if (site.options.night_table) {
     w.key("night").begin_array();
     for (const NightStep& n : v.table) {
