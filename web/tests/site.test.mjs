@@ -6,19 +6,23 @@
 //        [--screenshot build/web/perseids-visibility-page.png]
 //
 // Checks: the position button with the browser's permission fills the site
-// from the position the browser gives (and with the permission refused says
-// so); the prediction with a site gives, for the best method of each arc,
-// the night in the command line's words and its chart (the radiant, the Sun
-// and the Moon over the night's table, twilight shaded, the maximum marked
-// at its UTC); a site out of range is refused before anything is sent; a
-// scan with the site has the site's columns, and its download is `shower
-// scan --site`'s CSV byte for byte; nothing goes to another host.
+// from the position the browser gives (with the permission refused, or in a
+// browser without positions, it says so); the prediction with a site gives,
+// for the best method of each arc, the night in the command line's words and
+// its chart (the radiant, the Sun and the Moon over the night's table,
+// twilight shaded, the maximum marked at its UTC); a site out of range is
+// refused before anything is sent; a scan with the site has the site's
+// columns, and its download is `shower scan --site`'s CSV byte for byte;
+// nothing goes to another host. And the page's words of every kind of night
+// (a dark period north and south, across the date line, the midnight sun,
+// the polar night, twilight all night) equal the command line's text.
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { nightInWords } from '../src/visibility.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const source = resolve(here, '..', '..');
@@ -73,7 +77,35 @@ async function chooseExample(page, name) {
 // site west of Greenwich and north, where the Perseids' radiant rises.
 const POSITION = { latitude: 45.5017, longitude: -73.5673, accuracy: 20 };
 
+// The words of each arc, by the page's module from predict's JSON, against
+// the lines of predict's text for the same site.
+function wordsOfEveryNight() {
+  const perseids = ['--q', '0.95951616', '--e', '0.96322576', '--peri', '152.98217', '--node', '139.38119',
+    '--incl', '113.45382', '--perihelion', '1992-12-11.99978', '--year', '2026'];
+  const sites = [
+    [['--site', '48,11,500'], 'dark'],
+    [['--site', '-33.9,151.2'], 'dark'],
+    [['--site', '-36.8,-180'], 'dark'],
+    [['--site', '80,15'], 'midnight-sun'],
+    [['--site', '-89,0'], 'polar-night'],
+    [['--site', '-89,0', '--darkness', 'astronomical'], 'midnight-sun'],
+  ];
+  for (const [site, kind] of sites) {
+    const text = shower(['predict', ...perseids, ...site]);
+    const p = JSON.parse(shower(['predict', ...perseids, ...site, '--format', 'json']));
+    const y = p.years[0];
+    same(y.post.visibility.night_kind, kind, `${site.join(' ')}: the August night is ${kind}`);
+    for (const [key, title] of [['pre', 'Pre-perihelion arc'], ['post', 'Post-perihelion arc']]) {
+      const v = y[key].visibility;
+      const m = y[key].methods.find((x) => x.method === v.method);
+      const line = text.split('\n').find((l) => l.startsWith(`${title} (method`));
+      same(nightInWords(title, v, m.max_utc, p.site.darkness), line, `${site.join(' ')}, ${key}: the command line's words`);
+    }
+  }
+}
+
 async function main() {
+  wordsOfEveryNight();
   const { child, url } = await startServer();
   const origin = new URL(url).origin;
   const args = ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
@@ -219,6 +251,18 @@ async function main() {
       `a refused position is said to be refused: "${why}"`);
     same(await other.inputValue('#site-lat'), '', 'no latitude is made up');
     await refused.close();
+
+    // --- A browser without positions at all. ---
+    const without = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+    await without.addInitScript(() => Object.defineProperty(Navigator.prototype, 'geolocation', { get: () => undefined }));
+    const bare = await without.newPage();
+    watch(bare);
+    await bare.goto(url);
+    await bare.waitForSelector('#field-q');
+    await bare.click('#site-locate');
+    same(await bare.textContent('#site-status'), 'This browser gives no position: type the latitude and longitude.',
+      'a browser without positions is said to have none');
+    await without.close();
 
     same(foreign, [], 'no request to any other host');
     same(pageErrors, [], 'no error in the page');
