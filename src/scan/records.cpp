@@ -261,7 +261,10 @@ struct Appended {
 
 Appended appended(const ScanRecord& r) {
   Appended a;
-  if (r.prediction) a.max_utc = format_utc_of_tt(max_julian_date(*r.prediction));
+  // A time of maximum that is not a number has no UTC either.
+  if (r.prediction && std::isfinite(max_julian_date(*r.prediction))) {
+    a.max_utc = format_utc_of_tt(max_julian_date(*r.prediction));
+  }
   if (r.visibility) {
     const Visibility& v = *r.visibility;
     const SkyAt& s = v.at_maximum;

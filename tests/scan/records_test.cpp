@@ -329,7 +329,8 @@ TEST(FormatRecord, NonFiniteNumbersAreNoValues) {
       const nlohmann::json j = nlohmann::json::parse(format_record(r, RecordFormat::JsonLines));
       ASSERT_EQ(f.size(), names.size());
       for (size_t k = 0; k < names.size(); ++k) {
-        const bool changed = names[k] == c.field;
+        // A maximum that is not a number has no UTC either.
+        const bool changed = names[k] == c.field || (std::string(c.field) == "max_jd" && names[k] == "max_utc");
         EXPECT_EQ(f[k].empty(), changed) << names[k];
         EXPECT_EQ(j[names[k]].is_null(), changed) << names[k];
       }
