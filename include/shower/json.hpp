@@ -51,8 +51,9 @@ std::string prediction_json(const std::vector<Prediction>& years, const ShowerLi
 
 // An observer's site for the object: each arc then ends with "visibility",
 // what the site sees of its best method's maximum (null when no method
-// applies, or its radiant or time is not a number): {"method", "radiant_alt", "radiant_az", "sun_alt", "moon_alt",
-// "moon_illum", "moon_sep", "factor", "night_kind", "dark_start_utc",
+// applies, or its radiant or time is not a number): {"method",
+// "radiant_alt", "radiant_az", "sun_alt", "moon_alt", "moon_illum",
+// "moon_sep", "factor", "night_kind", "dark_start_utc",
 // "dark_end_utc", "dark_reason", "best_utc", "best_alt", "best_factor",
 // "radiant_lowest", "moon_lowest", "moon_highest", "dark_moon_illum"} and,
 // with options.night_table, "night": [{"utc", "radiant_alt", "radiant_az",
