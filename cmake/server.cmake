@@ -116,6 +116,13 @@ function(shower_server_tests)
               --program $<TARGET_FILE:shower> --browser ${SHOWER_CHROMIUM}
               --screenshot ${PROJECT_BINARY_DIR}/web/perseids-page.png)
     set_tests_properties(web_page PROPERTIES TIMEOUT 300)
+    # The observer's site on the page: the browser's position, the night's
+    # chart and words, the scan's site columns and their download.
+    add_test(NAME web_site
+      COMMAND ${SHOWER_NODE} ${PROJECT_SOURCE_DIR}/web/tests/site.test.mjs
+              --program $<TARGET_FILE:shower> --browser ${SHOWER_CHROMIUM}
+              --screenshot ${PROJECT_BINARY_DIR}/web/perseids-visibility-page.png)
+    set_tests_properties(web_site PROPERTIES TIMEOUT 300)
     # The page's modules under node's own test runner (web/tests/unit/); the
     # rounding test compares the page's numbers with the texts the C++ test
     # program cli_rounding writes.

@@ -182,8 +182,10 @@ std::string clone_summary_json(const CloneSummary& summary);
 // predict's JSON (shower/json.hpp) of the nominal predictions, with a
 // "clones" object in each year (the counts), each arc (the approach's
 // distribution) and each method (the quantities' spreads and the ellipse);
-// with a list of showers, each arc's matches as prediction_json gives them.
+// with a list of showers, each arc's matches as prediction_json gives them;
+// with a site, the site's view of each arc's nominal best method.
+struct JsonSite;
 std::string prediction_json(const std::vector<CloneResult>& years, const ShowerList* showers = nullptr,
-                            const MatchOptions& options = {});
+                            const MatchOptions& options = {}, const JsonSite* site = nullptr);
 
 }  // namespace shower

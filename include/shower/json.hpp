@@ -9,9 +9,11 @@
 //                      "methods": [{"method", "name", "status", "message",
 //                                   "d", "alpha", "delta", "vg", "vh",
 //                                   "solar_longitude", "max_jd", "max_date",
-//                                   "q", "e", "peri", "node", "incl"}, ... six]},
+//                                   "max_utc", "q", "e", "peri", "node", "incl"}, ... six]},
 //             "post": {...}}, ...]}
-// (with a list of showers, each arc also ends with "match": [...]).
+// (with a list of showers, each arc also ends with "match": [...]; with an
+// observer's site, the object has "site" after "orbit" and each arc ends
+// with "visibility"). max_utc is the maximum in UTC, ISO 8601 to the second.
 //
 // Angles in degrees (J2000.0), distances in AU, speeds in km/s, times as
 // Julian dates (TT; tp the perihelion passage, t_jd the approach's T*,
@@ -28,6 +30,7 @@
 #include "shower/orbit.hpp"
 #include "shower/predict.hpp"
 #include "shower/showers.hpp"
+#include "shower/sky.hpp"
 
 namespace shower {
 
@@ -45,6 +48,23 @@ std::string prediction_json(const std::vector<Prediction>& years);
 // (null) the object is the one above.
 std::string prediction_json(const std::vector<Prediction>& years, const ShowerList* showers,
                             const MatchOptions& options);
+
+// An observer's site for the object: each arc then ends with "visibility",
+// what the site sees of its best method's maximum (null when no method
+// applies, or its radiant or time is not a number): {"method",
+// "radiant_alt", "radiant_az", "sun_alt", "moon_alt", "moon_illum",
+// "moon_sep", "factor", "night_kind", "dark_start_utc",
+// "dark_end_utc", "dark_reason", "best_utc", "best_alt", "best_factor",
+// "radiant_lowest", "moon_lowest", "moon_highest", "dark_moon_illum"} and,
+// with options.night_table, "night": [{"utc", "radiant_alt", "radiant_az",
+// "sun_alt", "moon_alt", "moon_illum"}, ...] in steps of 10 minutes. The
+// object begins with "site": {"lat", "lon", "height", "darkness"}.
+struct JsonSite {
+  Site site;
+  VisibilityOptions options;
+};
+std::string prediction_json(const std::vector<Prediction>& years, const ShowerList* showers,
+                            const MatchOptions& options, const JsonSite* site);
 
 // Predicts the orbit for every year first_year..last_year and writes the
 // object. Throws InputError for an orbit or a year out of range, and

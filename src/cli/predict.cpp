@@ -182,8 +182,10 @@ int runPredict(PredictArgs a) {
   }
 
   if (a.format == "json") {
-    writeOut(clones ? prediction_json(cloneResults, showers.get(), matching)
-                    : prediction_json(predictions, showers.get(), matching));
+    const std::optional<JsonSite> sky = site ? std::optional<JsonSite>(JsonSite{*site, seen}) : std::nullopt;
+    const JsonSite* where = sky ? &*sky : nullptr;
+    writeOut(clones ? prediction_json(cloneResults, showers.get(), matching, where)
+                    : prediction_json(predictions, showers.get(), matching, where));
   } else if (a.format == "csv") {
     ScanOptions options;
     options.all_methods = a.allMethods;

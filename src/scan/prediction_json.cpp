@@ -1,4 +1,6 @@
 // The prediction of one orbit for consecutive years as one JSON object.
+#include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -9,6 +11,7 @@
 #include "shower/epoch.hpp"
 #include "shower/json.hpp"
 #include "shower/scan.hpp"
+#include "shower/sky.hpp"
 #include "shower/time.hpp"
 
 namespace shower {
@@ -66,9 +69,18 @@ void methodObject(JsonWriter& w, Method m, const MethodOutcome& o, const MethodC
   if (p) {
     w.value(julian_date_from_centuries(p->time_of_maximum));
     w.key("max_date").value(format_max_date(p->date_of_maximum));
+    // A time that is not a number has no UTC either.
+    const double jd = max_julian_date(*p);
+    w.key("max_utc");
+    if (std::isfinite(jd)) {
+      w.value(format_utc_of_tt(jd));
+    } else {
+      w.null();
+    }
   } else {
     w.null();
     w.key("max_date").null();
+    w.key("max_utc").null();
   }
   const auto element = [&](const char* name, double FittedOrbit::*field) {
     w.key(name);
@@ -113,8 +125,91 @@ void matchArray(JsonWriter& w, const ArcPrediction& a, const ShowerList& showers
   w.end_array();
 }
 
+void utcOrNull(JsonWriter& w, const char* key, const std::optional<double>& jd_tt) {
+  w.key(key);
+  if (jd_tt) {
+    w.value(format_utc_of_tt(*jd_tt));
+  } else {
+    w.null();
+  }
+}
+
+const char* nightKindName(NightKind kind) {
+  switch (kind) {
+    case NightKind::Dark: return "dark";
+    case NightKind::MidnightSun: return "midnight-sun";
+    case NightKind::PolarNight: return "polar-night";
+  }
+  return "dark";
+}
+
+// What the site sees of the arc's best method's maximum, the night's table
+// only when asked for (it costs about as much again as the rest).
+void visibilityObject(JsonWriter& w, const ArcPrediction& a, const JsonSite& site) {
+  w.key("visibility");
+  const ShowerPrediction* p = a.best ? &*a[a.best->method].prediction : nullptr;
+  // A radiant or a time that is not a number (a fitted hyperbola's, say)
+  // has no place in the sky.
+  if (!p || !std::isfinite(p->right_ascension) || !std::isfinite(p->declination) ||
+      !std::isfinite(max_julian_date(*p))) {
+    w.null();
+    return;
+  }
+  const Visibility v = visibility(site.site, *p, site.options);
+  const SkyAt& s = v.at_maximum;
+  w.begin_object();
+  w.key("method").value(std::string(1, method_letter(a.best->method)));
+  w.key("radiant_alt").value(s.radiant_altitude);
+  w.key("radiant_az").value(s.radiant_azimuth);
+  w.key("sun_alt").value(s.sun_altitude);
+  w.key("moon_alt").value(s.moon_altitude);
+  w.key("moon_illum").value(s.moon_illumination);
+  w.key("moon_sep").value(s.moon_separation);
+  w.key("factor").value(v.factor_at_maximum);
+  w.key("night_kind").value(nightKindName(v.kind));
+  utcOrNull(w, "dark_start_utc", v.dark_start_jd);
+  utcOrNull(w, "dark_end_utc", v.dark_end_jd);
+  // Why there is no dark period (midnight sun, polar night), in words.
+  w.key("dark_reason");
+  if (v.kind == NightKind::Dark) {
+    w.null();
+  } else {
+    w.value(night_kind_text(v.kind, site.options.darkness));
+  }
+  utcOrNull(w, "best_utc", v.best_jd);
+  w.key("best_alt").value(v.best_altitude);
+  w.key("best_factor");
+  if (v.best_jd) {
+    w.value(v.best_factor);
+  } else {
+    w.null();
+  }
+  // Over the dark period (the 24 hours of a polar night): the radiant's
+  // lowest altitude, the Moon's lowest and highest, its illumination at the
+  // middle; null without darkness.
+  w.key("radiant_lowest").value(v.radiant_lowest);
+  w.key("moon_lowest").value(v.moon_lowest);
+  w.key("moon_highest").value(v.moon_highest);
+  w.key("dark_moon_illum").value(v.moon_illumination);
+  if (site.options.night_table) {
+    w.key("night").begin_array();
+    for (const NightStep& n : v.table) {
+      w.begin_object();
+      w.key("utc").value(format_utc_of_tt(n.jd_tt));
+      w.key("radiant_alt").value(n.radiant_altitude);
+      w.key("radiant_az").value(n.radiant_azimuth);
+      w.key("sun_alt").value(n.sun_altitude);
+      w.key("moon_alt").value(n.moon_altitude);
+      w.key("moon_illum").value(n.moon_illumination);
+      w.end_object();
+    }
+    w.end_array();
+  }
+  w.end_object();
+}
+
 void arcObject(JsonWriter& w, const ArcPrediction& a, const ArcCloneSummary* clones, const ShowerList* showers,
-               const MatchOptions& options) {
+               const MatchOptions& options, const JsonSite* site) {
   w.begin_object();
   w.key("best");
   if (a.best) {
@@ -145,6 +240,7 @@ void arcObject(JsonWriter& w, const ArcPrediction& a, const ArcCloneSummary* clo
   for (const Method m : all_methods) methodObject(w, m, a[m], clones ? &(*clones)[m] : nullptr);
   w.end_array();
   if (showers != nullptr) matchArray(w, a, *showers, options);
+  if (site != nullptr) visibilityObject(w, a, *site);
   w.end_object();
 }
 
@@ -153,7 +249,7 @@ void arcObject(JsonWriter& w, const ArcPrediction& a, const ArcCloneSummary* clo
 namespace {
 
 std::string predictionJson(const std::vector<Prediction>& years, const std::vector<CloneSummary>* clones,
-                           const ShowerList* showers, const MatchOptions& options) {
+                           const ShowerList* showers, const MatchOptions& options, const JsonSite* site) {
   JsonWriter w;
   w.begin_object();
   w.key("orbit");
@@ -161,6 +257,14 @@ std::string predictionJson(const std::vector<Prediction>& years, const std::vect
     w.null();
   } else {
     orbitObject(w, years.front().orbit);
+  }
+  if (site != nullptr) {
+    w.key("site").begin_object();
+    w.key("lat").value(site->site.latitude);
+    w.key("lon").value(site->site.longitude);
+    w.key("height").value(site->site.height);
+    w.key("darkness").value(darkness_name(site->options.darkness));
+    w.end_object();
   }
   w.key("years").begin_array();
   for (size_t k = 0; k < years.size(); ++k) {
@@ -171,9 +275,9 @@ std::string predictionJson(const std::vector<Prediction>& years, const std::vect
     w.key("far_from_epoch").value(far_from_epoch(p.orbit, p.year));
     if (c) clone_counts_json(w.key("clones"), *c);
     w.key("pre");
-    arcObject(w, p.pre_perihelion, c ? &c->pre_perihelion : nullptr, showers, options);
+    arcObject(w, p.pre_perihelion, c ? &c->pre_perihelion : nullptr, showers, options, site);
     w.key("post");
-    arcObject(w, p.post_perihelion, c ? &c->post_perihelion : nullptr, showers, options);
+    arcObject(w, p.post_perihelion, c ? &c->post_perihelion : nullptr, showers, options, site);
     w.end_object();
   }
   w.end_array();
@@ -184,23 +288,28 @@ std::string predictionJson(const std::vector<Prediction>& years, const std::vect
 }  // namespace
 
 std::string prediction_json(const std::vector<Prediction>& years) {
-  return predictionJson(years, nullptr, nullptr, {});
+  return predictionJson(years, nullptr, nullptr, {}, nullptr);
 }
 
 std::string prediction_json(const std::vector<Prediction>& years, const ShowerList* showers,
                             const MatchOptions& options) {
-  return predictionJson(years, nullptr, showers, options);
+  return predictionJson(years, nullptr, showers, options, nullptr);
+}
+
+std::string prediction_json(const std::vector<Prediction>& years, const ShowerList* showers,
+                            const MatchOptions& options, const JsonSite* site) {
+  return predictionJson(years, nullptr, showers, options, site);
 }
 
 std::string prediction_json(const std::vector<CloneResult>& years, const ShowerList* showers,
-                            const MatchOptions& options) {
+                            const MatchOptions& options, const JsonSite* site) {
   std::vector<Prediction> nominal;
   std::vector<CloneSummary> clones;
   for (const CloneResult& r : years) {
     nominal.push_back(r.nominal);
     clones.push_back(r.summary);
   }
-  return predictionJson(nominal, &clones, showers, options);
+  return predictionJson(nominal, &clones, showers, options, site);
 }
 
 std::string prediction_json(const ParentOrbit& orbit, int first_year, int last_year) {

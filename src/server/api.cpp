@@ -165,6 +165,37 @@ MatchOptions match_options(const std::function<std::optional<std::string>(const 
   return o;
 }
 
+// An observer's site from its members' texts (lat and lon needed, height 0
+// when absent), checked as the command line checks --site: a value out of
+// its range is refused naming its member (prefix "site." for predict's
+// object, nothing for scan's query parameters).
+Site site_of(const std::string& prefix, const std::optional<std::string>& lat,
+             const std::optional<std::string>& lon, const std::optional<std::string>& height) {
+  const std::string names[3] = {prefix + "lat", prefix + "lon", prefix + "height"};
+  const std::optional<std::string> texts[3] = {lat, lon, height ? height : std::optional<std::string>("0")};
+  double x[3];
+  for (int k = 0; k < 3; ++k) {
+    if (!texts[k]) refuse(names[k], names[k] + " is needed for a site (with " + names[1 - k] + ")");
+    const std::optional<double> v = text::decimal(*texts[k]);
+    if (!v) refuse(names[k], names[k] + " \"" + *texts[k] + "\": not a number", std::nullopt, *texts[k]);
+    x[k] = *v;
+  }
+  try {
+    return make_site(x[0], x[1], x[2]);
+  } catch (const SiteError& e) {
+    const int k = static_cast<int>(e.field());
+    json details{{"field", names[k]}, {"name", site_field_name(e.field())}, {"value", x[k]}};
+    throw RequestError(400, names[k] + ": " + e.what(), details);
+  }
+}
+
+// The darkness of its member's text.
+Darkness darkness_of(const std::string& text) {
+  const std::optional<Darkness> d = darkness_from_name(text);
+  if (!d) refuse("darkness", "darkness \"" + text + "\": nautical or astronomical", std::nullopt, text);
+  return *d;
+}
+
 }  // namespace
 
 RequestError::RequestError(int status, const std::string& message, nlohmann::json details)
@@ -198,13 +229,14 @@ PredictRequest parse_predict_request(std::string_view body) {
   }
   static const std::vector<std::string> known = {"q",  "e",    "peri", "node",  "incl", "perihelion", "tp",
                                                  "epoch", "year", "to", "format", "match", "max_dsh", "max_sep",
-                                                 "max_dlambda", "max_dvg", "matches"};
+                                                 "max_dlambda", "max_dvg", "matches", "site", "darkness",
+                                                 "night"};
   for (const auto& [key, member] : members) {
     if (std::find(known.begin(), known.end(), key) == known.end()) {
       refuse(key, "unknown member \"" + key + "\": the options are q, e, peri, node, incl, "
                   "perihelion (YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss, TT) or tp (Julian date), year and "
-                  "optionally to, epoch (a date or a Julian date, TT), match, max_dsh, max_sep, max_dlambda, max_dvg "
-                  "and matches");
+                  "optionally to, epoch (a date or a Julian date, TT), match, max_dsh, max_sep, max_dlambda, max_dvg, "
+                  "matches, site ({\"lat\", \"lon\", \"height\"}), darkness and night");
     }
   }
   if (const auto format = option_text(members, "format", true); format && *format != "json") {
@@ -225,6 +257,39 @@ PredictRequest parse_predict_request(std::string_view body) {
   }
   request.match_options = match_options([&](const std::string& key) { return option_text(members, key); },
                                         request.match, true);
+  // The site: an object of lat, lon and height (numbers, or their texts),
+  // read by nlohmann's parser, whose doubles are the nearest to the
+  // numbers' texts as the command line's are; written back in the shortest
+  // form that reads to them.
+  if (const auto it = members.find("site"); it != members.end() && it->second.kind != JsonMember::Kind::Null) {
+    const json whole = json::parse(body);
+    const json& site = whole["site"];
+    if (!site.is_object()) refuse("site", "site must be an object {\"lat\", \"lon\", \"height\"}");
+    const auto member = [&](const char* key) -> std::optional<std::string> {
+      if (!site.contains(key) || site[key].is_null()) return std::nullopt;
+      const json& v = site[key];
+      if (v.is_number()) return v.dump();
+      if (v.is_string()) return v.get<std::string>();
+      refuse(std::string("site.") + key, std::string("site.") + key + " must be a number");
+    };
+    for (const auto& [key, value] : site.items()) {
+      if (key != "lat" && key != "lon" && key != "height") {
+        refuse("site." + key, "unknown member \"" + key + "\" of site: its members are lat, lon and height");
+      }
+    }
+    request.site = site_of("site.", member("lat"), member("lon"), member("height"));
+  }
+  if (const auto darkness = option_text(members, "darkness", true)) {
+    if (!request.site) refuse("darkness", "darkness is an option of site");
+    request.visibility.darkness = darkness_of(*darkness);
+  }
+  if (const auto it = members.find("night"); it != members.end() && it->second.kind != JsonMember::Kind::Null) {
+    if (it->second.kind != JsonMember::Kind::Boolean) {
+      refuse("night", std::string("night must be true or false, not ") + kind_name(it->second.kind));
+    }
+    if (!request.site) refuse("night", "night is an option of site");
+    request.visibility.night_table = it->second.text == "true";
+  }
   request.orbit = value_of(input::read_orbit(source));
   const input::YearRange years = value_of(input::read_years(source));
   request.first_year = years.first;
@@ -291,8 +356,9 @@ std::string predict_response(const PredictRequest& request, YearContexts& contex
     predictions.push_back(shared ? predict(request.orbit, *contexts.get(y), workspace)
                                  : predict(request.orbit, y, workspace));
   }
-  if (request.match) return prediction_json(predictions, &builtin_shower_list(), request.match_options);
-  return prediction_json(predictions);
+  const JsonSite site{request.site.value_or(Site{}), request.visibility};
+  return prediction_json(predictions, request.match ? &builtin_shower_list() : nullptr, request.match_options,
+                         request.site ? &site : nullptr);
 }
 
 }  // namespace shower::server
@@ -314,7 +380,8 @@ class TextBuffer : public std::streambuf {
 // multipart form.
 const std::vector<std::string> scan_keys = {"year",   "to",          "all_methods", "max_d",   "max_dist",
                                             "file",   "format",      "match",       "max_dsh", "max_sep",
-                                            "max_dlambda", "max_dvg", "only_unknown"};
+                                            "max_dlambda", "max_dvg", "only_unknown", "lat", "lon",
+                                            "height", "darkness"};
 
 bool flag_value(const std::string& key, const std::string& text) {
   if (text.empty() || text == "1" || text == "true" || text == "yes" || text == "on") return true;
@@ -343,7 +410,8 @@ ScanRequest parse_scan_request(const HttpRequest& req, const Body& body) {
   auto take = [&](const std::string& key, const std::string& value) {
     if (std::find(scan_keys.begin(), scan_keys.end(), key) == scan_keys.end()) {
       refuse(key, "unknown option \"" + key + "\": the options are year, to, all_methods, max_d, max_dist, "
-                  "file, format, match, max_dsh, max_sep, max_dlambda, max_dvg and only_unknown");
+                  "file, format, match, max_dsh, max_sep, max_dlambda, max_dvg, only_unknown, lat, lon, height "
+                  "and darkness");
     }
     if (!given.emplace(key, value).second) refuse(key, key + " is given twice");
   };
@@ -392,6 +460,14 @@ ScanRequest parse_scan_request(const HttpRequest& req, const Body& body) {
   if (const auto unknown = value("only_unknown")) {
     request.options.only_unknown = flag_value("only_unknown", *unknown);
     if (request.options.only_unknown && !match) refuse("only_unknown", "only_unknown is an option of match");
+  }
+  // The site's record fields, as scan's --lat, --lon, --height, --darkness.
+  if (value("lat") || value("lon") || value("height")) {
+    request.options.site = site_of("", value("lat"), value("lon"), value("height"));
+  }
+  if (const auto darkness = value("darkness")) {
+    if (!request.options.site) refuse("darkness", "darkness is an option of a site (lat and lon)");
+    request.options.visibility.darkness = darkness_of(*darkness);
   }
   if (const auto format = value("format")) {
     if (*format != "csv" && *format != "jsonl") refuse("format", "format \"" + *format + "\": csv or jsonl");

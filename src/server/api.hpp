@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shower/scan.hpp"
+#include "shower/sky.hpp"
 
 namespace shower::server {
 
@@ -66,6 +67,11 @@ struct PredictRequest {
   // "max_dvg", "matches" as predict's options).
   bool match = false;
   MatchOptions match_options;
+  // "site": {"lat", "lon", "height"} (degrees north and east, metres; height
+  // optional), "darkness": "nautical" or "astronomical", "night": true for
+  // the night's table: predict's --site, --darkness and --night.
+  std::optional<Site> site;
+  VisibilityOptions visibility;
 };
 // A range of years longer than this is refused.
 inline constexpr int max_predict_years = 1000;
@@ -98,7 +104,9 @@ std::string predict_response(const PredictRequest& request, YearContexts& contex
                              const std::function<std::chrono::steady_clock::time_point()>& now);
 
 // POST /api/scan: a catalogue file, as the body itself (the options in the
-// query: ?year=2026&to=2030&file=comets.txt&all_methods=1&max_d=0.2&max_dist=0.05)
+// query: ?year=2026&to=2030&file=comets.txt&all_methods=1&max_d=0.2&max_dist=0.05;
+// a site with lat, lon, height and darkness, as scan's --lat, --lon,
+// --height and --darkness)
 // or as the part "catalogue" of a multipart form (the options as further
 // parts or in the query). Records in JSON Lines, or CSV when the request
 // accepts text/csv (or asks format=csv); the last line is the summary.

@@ -329,8 +329,8 @@ TEST(FormatRecord, NonFiniteNumbersAreNoValues) {
       const nlohmann::json j = nlohmann::json::parse(format_record(r, RecordFormat::JsonLines));
       ASSERT_EQ(f.size(), names.size());
       for (size_t k = 0; k < names.size(); ++k) {
-        // A maximum that is not a number has no time in UTC either.
-        const bool changed = names[k] == c.field || (names[k] == "max_utc" && std::string(c.field) == "max_jd");
+        // A maximum that is not a number has no UTC either.
+        const bool changed = names[k] == c.field || (std::string(c.field) == "max_jd" && names[k] == "max_utc");
         EXPECT_EQ(f[k].empty(), changed) << names[k];
         EXPECT_EQ(j[names[k]].is_null(), changed) << names[k];
       }
@@ -346,6 +346,12 @@ TEST(FormatRecord, NonFiniteNumbersAreNoValues) {
       EXPECT_TRUE(after[at].is_null());
       nlohmann::json restored = after;
       restored[at] = before[at];
+      // A maximum that is not a number has no UTC either.
+      if (at.back() == "max_jd") {
+        const nlohmann::json::json_pointer utc = at.parent_pointer() / "max_utc";
+        EXPECT_TRUE(after[utc].is_null());
+        restored[utc] = before[utc];
+      }
       EXPECT_EQ(restored, before);
     }
   }

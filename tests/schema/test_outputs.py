@@ -283,3 +283,93 @@ def test_prediction_schema_refuses_a_changed_prediction(change):
     assert not errors(validator(PREDICTION), p)
     change[1](p)
     assert errors(validator(PREDICTION), p)
+
+
+# predict's JSON with a site: every kind of night (a dark period at a middle
+# latitude, the midnight sun of the Arctic summer, the polar night near the
+# south pole in August, where the Sun at about -15 degrees is dark enough
+# for nautical darkness but not for astronomical, the date line), the night's
+# table asked for or not.
+SITES = {
+    "dark": ["--site", "45,10,200", "--night"],
+    "midnight_sun": ["--site", "80,15"],
+    "polar_night": ["--site", "-89,0", "--night"],
+    "twilight": ["--site", "-89,0", "--darkness", "astronomical"],
+    "date_line": ["--lat", "-36.8", "--lon", "-180", "--height", "0"],
+}
+
+
+def visibilities(p):
+    for y in p["years"]:
+        for arc in ("pre", "post"):
+            yield y[arc]
+
+
+@pytest.mark.parametrize("site", sorted(SITES))
+def test_prediction_json_with_a_site_follows_the_schema(site):
+    p = strict_json(predict("perseids", "--format", "json", *SITES[site]))
+    assert not errors(validator(PREDICTION), p), errors(validator(PREDICTION), p)
+    night = "--night" in SITES[site]
+    for arc in visibilities(p):
+        v = arc["visibility"]
+        assert v["method"] == arc["best"]["method"]
+        assert ("night" in v) == night
+        if v["night_kind"] == "dark":
+            assert v["dark_reason"] is None and v["dark_start_utc"] < v["dark_end_utc"]
+        else:
+            assert v["dark_start_utc"] is None and v["dark_end_utc"] is None and v["dark_reason"]
+        if night:
+            utc = [s["utc"] for s in v["night"]]
+            assert utc == sorted(utc) and len(utc) > 12
+            assert all(u[14:16] in ("00", "10", "20", "30", "40", "50") and u[17:19] == "00" for u in utc)
+    # The Perseids' maximum in August (the post-perihelion arc).
+    assert p["years"][0]["post"]["visibility"]["night_kind"] == SITE_KINDS[site][0]
+    assert [p["site"][k] for k in ("lat", "lon", "height", "darkness")] == SITE_KINDS[site][1]
+
+
+# The kind of night of each site, and the site as the object gives it back
+# (-180 degrees of longitude is the same meridian as 180, written as 180).
+SITE_KINDS = {
+    "dark": ("dark", [45, 10, 200, "nautical"]),
+    "midnight_sun": ("midnight-sun", [80, 15, 0, "nautical"]),
+    "polar_night": ("polar-night", [-89, 0, 0, "nautical"]),
+    "twilight": ("midnight-sun", [-89, 0, 0, "astronomical"]),
+    "date_line": ("dark", [-36.8, 180, 0, "nautical"]),
+}
+
+
+def test_prediction_json_without_a_site_has_no_site_fields():
+    p = strict_json(predict("perseids", "--format", "json"))
+    assert "site" not in p
+    assert all("visibility" not in arc for arc in visibilities(p))
+    assert all(m["max_utc"] for m in methods(p) if m["status"] == "ok")
+
+
+def test_prediction_json_with_a_site_agrees_with_the_records():
+    """The visibility of each arc's best method is the site's fields of its
+    record in predict --format csv, and max_utc the record's."""
+    site = ["--site", "45,10,200"]
+    p = strict_json(predict("perseids", "--format", "json", *site))
+    # Read as they are: the site's columns are the record schema's business.
+    records = list(csv.DictReader(io.StringIO(predict("perseids", "--format", "csv", *site), newline="")))
+    for y in p["years"]:
+        for arc in ("pre", "post"):
+            a = y[arc]
+            r = next(r for r in records if r["year"] == str(y["year"]) and r["arc"] == arc)
+            v = a["visibility"]
+            best = next(m for m in a["methods"] if m["method"] == a["best"]["method"])
+            assert best["max_utc"] == r["max_utc"]
+            for k in ("radiant_alt", "radiant_az", "sun_alt", "moon_alt", "moon_illum", "moon_sep", "best_alt"):
+                assert v[k] == float(r[k]), k
+            for k in ("dark_start_utc", "dark_end_utc", "best_utc"):
+                assert v[k] == r[k], k
+
+
+@pytest.mark.parametrize("orbit", sorted(ORBITS))
+def test_prediction_json_of_every_orbit_with_a_site_follows_the_schema(orbit):
+    """Every kind of value with a site: no method (a null visibility), a
+    best method whose radiant is not a number, a stopped method."""
+    p = strict_json(predict(orbit, "--format", "json", "--site", "45,10", "--night"))
+    assert not errors(validator(PREDICTION), p), errors(validator(PREDICTION), p)
+    if orbit == "no_method":
+        assert p["years"][0]["post"]["visibility"] is None

@@ -11,7 +11,8 @@
 import { scan } from './api.js';
 import { check } from './form.js';
 import { show } from './format.js';
-import { recordsCsv } from './records.js';
+import { FIELDS, recordsCsv } from './records.js';
+import { SITE_FIELDS } from './visibility.js';
 import { drawSky, keepDrawn } from './sky.js';
 
 // Rows of the table on one page.
@@ -32,8 +33,22 @@ const COLUMNS = [
   { key: 'vg', head: 'Vg [km/s]', numeric: true },
   { key: 'solar_longitude', head: 'L [°]', numeric: true },
   { key: 'max_date', head: 'maximum (TT)' },
+  { key: 'max_utc', head: 'maximum (UTC)' },
   { key: 'min_dist', head: 'min. dist. [AU]', numeric: true },
   { key: 'status', head: 'status' },
+];
+// With a site, its columns after these.
+const SITE_COLUMNS = [
+  { key: 'radiant_alt', head: 'radiant alt. [°]', numeric: true },
+  { key: 'radiant_az', head: 'radiant az. [°]', numeric: true },
+  { key: 'sun_alt', head: 'Sun alt. [°]', numeric: true },
+  { key: 'moon_alt', head: 'Moon alt. [°]', numeric: true },
+  { key: 'moon_illum', head: 'Moon lit', numeric: true },
+  { key: 'moon_sep', head: 'Moon–radiant [°]', numeric: true },
+  { key: 'dark_start_utc', head: 'dark from (UTC)' },
+  { key: 'dark_end_utc', head: 'dark until (UTC)' },
+  { key: 'best_utc', head: 'radiant highest (UTC)' },
+  { key: 'best_alt', head: 'highest alt. [°]', numeric: true },
 ];
 
 // m:ss or h:mm:ss.
@@ -75,6 +90,10 @@ export class CatalogueScan {
     this.page = 0;
     this.controller = null;
     this.filtersSent = null;
+    // The columns of the table and of the download: a site's too when the
+    // scan had one.
+    this.columns = COLUMNS;
+    this.fields = FIELDS;
     this.addYearFields();
     this.wireDrop();
     this.wireFilters();
@@ -206,7 +225,7 @@ export class CatalogueScan {
   buildHead() {
     const row = document.createElement('tr');
     this.headCells = new Map();
-    for (const c of COLUMNS) {
+    for (const c of this.columns) {
       const th = document.createElement('th');
       th.scope = 'col';
       if (c.numeric) th.className = 'num';
@@ -234,6 +253,12 @@ export class CatalogueScan {
       (from.ok ? this.years.to : this.years.from).input.focus();
       return;
     }
+    const site = this.e.site ? this.e.site() : {};
+    if (!site) {
+      this.e.status.textContent = 'The site is refused: see the field marked above.';
+      this.e.status.classList.add('error');
+      return;
+    }
     const filters = this.filters();
     if (!filters.ok) {
       this.e.status.textContent = 'A filter is refused: give a number of 0 or more, or nothing.';
@@ -251,6 +276,11 @@ export class CatalogueScan {
     this.page = 0;
     this.sortedCache = null;
     this.filtersSent = JSON.stringify(filters.params);
+    const withSite = 'lat' in site;
+    this.columns = withSite ? [...COLUMNS, ...SITE_COLUMNS] : COLUMNS;
+    this.fields = withSite ? [...FIELDS, ...SITE_FIELDS] : FIELDS;
+    if (!this.columns.some((c) => c.key === this.sort.key)) this.sort = { key: null, descending: false };
+    this.buildHead();
     this.maxD = filters.params.max_d !== undefined ? Number(filters.params.max_d) : null;
     this.started = performance.now();
     this.e.status.textContent = `Scanning ${this.file.name}…`;
@@ -277,7 +307,7 @@ export class CatalogueScan {
         }
       });
     };
-    const params = { year: from.value, ...filters.params };
+    const params = { year: from.value, ...filters.params, ...site };
     if (to.value !== null) params.to = to.value;
     try {
       await scan(this.file, params, {
@@ -338,7 +368,7 @@ export class CatalogueScan {
     const { key, descending } = this.sort;
     let out = this.records;
     if (key) {
-      const column = COLUMNS.find((c) => c.key === key);
+      const column = this.columns.find((c) => c.key === key);
       const indexed = this.records.map((r, index) => ({ r, index }));
       indexed.sort((a, b) => {
         const x = a.r[key];
@@ -375,7 +405,7 @@ export class CatalogueScan {
     const body = document.createElement('tbody');
     for (const r of rows.slice(first, first + PAGE_ROWS)) {
       const tr = document.createElement('tr');
-      for (const c of COLUMNS) {
+      for (const c of this.columns) {
         const td = document.createElement('td');
         const value = r[c.key];
         if (c.numeric) td.className = 'num';
@@ -422,7 +452,7 @@ export class CatalogueScan {
   }
 
   download() {
-    const blob = new Blob([recordsCsv(this.records)], { type: 'text/csv' });
+    const blob = new Blob([recordsCsv(this.records, this.fields)], { type: 'text/csv' });
     const url = URL.createObjectURL(blob);
     const a = document.createElement('a');
     a.href = url;

@@ -120,6 +120,14 @@ export const DECIMALS = {
   true_anomaly: 1,
   max_jd: 2,
   t_jd: 2,
+  // The sky of a site [degrees; the Moon's illuminated fraction].
+  radiant_alt: 1,
+  radiant_az: 1,
+  sun_alt: 1,
+  moon_alt: 1,
+  moon_illum: 2,
+  moon_sep: 1,
+  best_alt: 1,
 };
 
 export function show(name, x) {

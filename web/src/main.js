@@ -12,6 +12,7 @@ import { drawOrbits } from './orbits.js';
 import { CatalogueScan } from './catalogue.js';
 import { ObjectSearch } from './search.js';
 import { show } from './format.js';
+import { SiteForm, drawVisibility, nightInWords } from './visibility.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -55,6 +56,34 @@ function orbitsOf(result, year) {
   return orbits;
 }
 
+// What the site sees of the best method of each arc: the night in words and
+// its chart.
+function renderVisibility(box, result, year) {
+  box.replaceChildren();
+  box.hidden = !result.site;
+  if (!result.site) return;
+  const s = result.site;
+  const head = document.createElement('h3');
+  head.textContent = `Seen from latitude ${s.lat}°, longitude ${s.lon}°, height ${s.height} m (${s.darkness} darkness)`;
+  box.append(head);
+  for (const arc of ARCS) {
+    const v = year[arc.key].visibility;
+    if (!v) continue;
+    const m = year[arc.key].methods.find((x) => x.method === v.method);
+    const figure = document.createElement('figure');
+    figure.className = 'chart visibility';
+    figure.dataset.arc = arc.key;
+    const words = document.createElement('figcaption');
+    words.className = 'night-words';
+    words.textContent = nightInWords(arc.title, v, m.max_utc, s.darkness);
+    const chart = document.createElement('div');
+    chart.className = 'visibility-box';
+    figure.append(words, chart);
+    box.append(figure);
+    keepDrawn(chart, () => drawVisibility(chart, v, m.max_utc, s.darkness));
+  }
+}
+
 async function boot() {
   getVersion()
     .then((v) => {
@@ -70,6 +99,12 @@ async function boot() {
     return;
   }
   const form = new OrbitForm(ranges, { elementBox: $('element-fields'), dateBox: $('date-fields') });
+  const site = new SiteForm({
+    box: $('site-fields'),
+    locate: $('site-locate'),
+    status: $('site-status'),
+    geolocation: navigator.geolocation,
+  });
   const select = $('example');
   examples.forEach((ex, k) => {
     const option = document.createElement('option');
@@ -111,7 +146,8 @@ async function boot() {
   $('predict-form').addEventListener('submit', async (event) => {
     event.preventDefault();
     const options = form.options();
-    if (!options) {
+    const seen = site.predictMembers();
+    if (!options || !seen) {
       status.textContent = 'A value is refused: see the field marked.';
       status.classList.add('error');
       return;
@@ -120,7 +156,7 @@ async function boot() {
     status.classList.remove('error');
     button.disabled = true;
     try {
-      const answer = await predict({ ...options, match: true });
+      const answer = await predict({ ...options, match: true, ...seen });
       if (!answer.ok) {
         status.textContent = answer.body.error ?? `The server refused the request (${answer.status}).`;
         status.classList.add('error');
@@ -143,6 +179,7 @@ async function boot() {
       $('result-epoch').textContent = note;
       $('result-epoch').hidden = note === '';
       renderResult($('result-arcs'), year);
+      renderVisibility($('result-visibility'), result, year);
       const points = radiantPoints(year);
       // The observed radiant of the shower the prediction matches, else the
       // example's own.
@@ -187,6 +224,7 @@ async function boot() {
     pageText: $('page-text'),
     sky: $('scan-sky-chart'),
     skyCaption: $('scan-sky-caption'),
+    site: () => site.scanParams(),
   });
 
   new ObjectSearch(

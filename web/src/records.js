@@ -50,7 +50,8 @@ function field(value) {
 // The records (objects of the JSON Lines) as CSV with its header line, each
 // line ended by a newline; the same bytes as scan's CSV but for a text that
 // begins as a formula would, which has a leading ' here.
-export function recordsCsv(records) {
-  const rows = [FIELDS, ...records.map((r) => FIELDS.map((f) => field(r[f])))];
+// fields: the columns, FIELDS and those appended (a site's).
+export function recordsCsv(records, fields = FIELDS) {
+  const rows = [fields, ...records.map((r) => fields.map((f) => field(r[f])))];
   return `${csvFormatRows(rows)}\n`;
 }

@@ -12,6 +12,7 @@ export const ARCS = [
 const COLUMNS = [
   { key: 'solar_longitude', head: 'L [°]', title: 'solar longitude of the maximum' },
   { key: 'max_date', head: 'maximum (TT)', title: 'date of the maximum, Terrestrial Time' },
+  { key: 'max_utc', head: 'maximum (UTC)', title: 'the maximum in Coordinated Universal Time' },
   { key: 'alpha', head: 'α [°]', title: 'right ascension of the radiant, equinox 2000.0' },
   { key: 'delta', head: 'δ [°]', title: 'declination of the radiant, equinox 2000.0' },
   { key: 'vg', head: 'Vg [km/s]', title: 'geocentric speed' },
@@ -46,7 +47,7 @@ function methodTable(arc, data) {
   const head = el('tr');
   head.append(el('th', { scope: 'col', text: 'method' }));
   for (const c of COLUMNS) {
-    head.append(el('th', { scope: 'col', title: c.title, class: c.key === 'max_date' ? '' : 'num', text: c.head }));
+    head.append(el('th', { scope: 'col', title: c.title, class: c.key.startsWith('max_') ? '' : 'num', text: c.head }));
   }
   table.append(el('thead', {}, head));
   const body = el('tbody');

@@ -187,7 +187,7 @@ async function main() {
         // Every value exactly the command line's double...
         const keys = ['solar_longitude', 'alpha', 'delta', 'vg', 'vh', 'd', 'q', 'e', 'peri', 'node', 'incl'];
         same(keys.map((key) => Number(c.values[key][0])), keys.map((key) => m[key]), `${arcKey} ${m.method}: values equal the JSON's to the last bit`);
-        same(c.values.max_date[1], m.max_date, `${arcKey} ${m.method}: date of the maximum`);
+        same([c.values.max_date[1], c.values.max_utc[1]], [m.max_date, m.max_utc], `${arcKey} ${m.method}: date of the maximum in TT and in UTC`);
         // ...and shown as the command line's text shows it.
         const [alpha, delta, vg, vh, L, , d] = radiantRows[m.method];
         const [q, e, peri, node, incl] = orbitRows[m.method];
@@ -221,7 +221,7 @@ async function main() {
       check(words.includes(per.parent), `${id} names the parent: ${words}`);
     }
     same(await page.$$eval('table.methods thead th', (t) => t.filter((x) => x.textContent.startsWith('maximum')).map((x) => x.textContent)),
-      ['maximum (TT)', 'maximum (TT)'], 'the maximum is said to be in TT');
+      ['maximum (TT)', 'maximum (UTC)', 'maximum (TT)', 'maximum (UTC)'], 'the maximum is said to be in TT, and in UTC beside it');
     // Every radiant's label shown, each once (those of one spot together),
     // and no two labels overlap.
     const labels = await page.$$eval('#sky-chart text.point-label', (t) => t.map((x) => {
