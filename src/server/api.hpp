@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/clones_request.hpp"
 #include "shower/scan.hpp"
 
 namespace shower::server {
@@ -66,6 +67,9 @@ struct PredictRequest {
   // "max_dvg", "matches" as predict's options).
   bool match = false;
   MatchOptions match_options;
+  // "clones", "seed", "sigma" or "covariance": the clones' summaries in
+  // the answer, as predict --clones gives them.
+  std::optional<CloneRequest> clones;
 };
 // A range of years longer than this is refused.
 inline constexpr int max_predict_years = 1000;

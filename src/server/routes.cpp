@@ -124,6 +124,10 @@ HttpResponse handle_page(const HttpRequest& req, Service&) {
 
 HttpResponse handle_predict(const HttpRequest& req, Service& service) {
   PredictRequest request = parse_predict_request(req.body.text);
+  if (request.clones) {
+    check_clone_work(request.clones->clones, request.last_year - request.first_year + 1,
+                     service.options.max_object_years);
+  }
   Admission::Ticket ticket = admit(service.predictions, req.deadline, service);
   const Clock::time_point begin = Clock::now();
   HttpResponse res;
