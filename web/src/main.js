@@ -12,6 +12,7 @@ import { drawOrbits } from './orbits.js';
 import { CatalogueScan } from './catalogue.js';
 import { ObjectSearch } from './search.js';
 import { show } from './format.js';
+import { CloneFields, cloneEllipses, drawEllipses, renderClones } from './clones.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -70,6 +71,7 @@ async function boot() {
     return;
   }
   const form = new OrbitForm(ranges, { elementBox: $('element-fields'), dateBox: $('date-fields') });
+  const cloneFields = new CloneFields($('predict-form'), $('predict-form').querySelector('.actions'));
   const select = $('example');
   examples.forEach((ex, k) => {
     const option = document.createElement('option');
@@ -111,7 +113,8 @@ async function boot() {
   $('predict-form').addEventListener('submit', async (event) => {
     event.preventDefault();
     const options = form.options();
-    if (!options) {
+    const clones = cloneFields.members();
+    if (!options || !clones) {
       status.textContent = 'A value is refused: see the field marked.';
       status.classList.add('error');
       return;
@@ -120,12 +123,13 @@ async function boot() {
     status.classList.remove('error');
     button.disabled = true;
     try {
-      const answer = await predict({ ...options, match: true });
+      const answer = await predict({ ...options, ...clones, match: true });
       if (!answer.ok) {
         status.textContent = answer.body.error ?? `The server refused the request (${answer.status}).`;
         status.classList.add('error');
         // The field the server names is marked with its words.
         if (answer.body.field) form.refuse(answer.body.field, answer.body.error);
+        if (answer.body.field) cloneFields.refuse(answer.body.field, answer.body.error);
         return;
       }
       const result = answer.body;
@@ -143,11 +147,15 @@ async function boot() {
       $('result-epoch').textContent = note;
       $('result-epoch').hidden = note === '';
       renderResult($('result-arcs'), year);
+      if (!$('result-clones')) $('result-arcs').after(Object.assign(document.createElement('div'), { id: 'result-clones' }));
+      renderClones($('result-clones'), year);
       const points = radiantPoints(year);
       // The observed radiant of the shower the prediction matches, else the
       // example's own.
       const shown = matchedObserved(year) ?? observed;
-      keepDrawn($('sky-chart'), () => drawSky($('sky-chart'), points, { observed: shown }));
+      const ellipses = cloneEllipses(year);
+      keepDrawn($('sky-chart'), () =>
+        drawSky($('sky-chart'), points, { observed: shown, overlay: (svg, x, y) => drawEllipses(svg, x, y, ellipses) }));
       const orbits = orbitsOf(result, year);
       keepDrawn($('orbit-chart'), () => drawOrbits($('orbit-chart'), orbits));
       status.textContent = `Predicted for ${year.year}.`;
