@@ -101,6 +101,15 @@ std::string predict_response(const PredictRequest& request, YearContexts& contex
                              std::chrono::steady_clock::time_point deadline,
                              const std::function<std::chrono::steady_clock::time_point()>& now);
 
+// POST /api/clones: the body of /api/predict with an uncertainty (sigma or
+// covariance); the answer {"prediction": predict's JSON of the same options
+// (the same bytes, without its last newline), "radiants": [{"year", "pre":
+// {"Q": [alpha, delta, alpha, delta, ...], ...}, "post": {...}}, ...]}: for
+// each year, arc and method the radiant of every clone kept to which the
+// method applies, in the order of the clones [degrees]; the clouds of the
+// page's sky chart. Throws RequestError (400) without an uncertainty.
+std::string clones_response(const PredictRequest& request);
+
 // POST /api/scan: a catalogue file, as the body itself (the options in the
 // query: ?year=2026&to=2030&file=comets.txt&all_methods=1&max_d=0.2&max_dist=0.05)
 // or as the part "catalogue" of a multipart form (the options as further

@@ -1,12 +1,17 @@
 #include "server/clones_request.hpp"
 
+#include <array>
 #include <charconv>
+#include <cmath>
+#include <vector>
 #include <sstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "scan/writer.hpp"
 #include "server/api.hpp"
+#include "shower/showers.hpp"
 #include "shower/input.hpp"
 #include "text/text.hpp"
 
@@ -132,6 +137,52 @@ void check_clone_work(long clones, long long years, long long max_object_years) 
                        json{{"field", "clones"}, {"max_object_years", max_object_years}, {"clones", clones},
                             {"years", years}});
   }
+}
+
+std::string clones_response(const PredictRequest& request) {
+  if (!request.clones) {
+    throw RequestError(400, "the clones need the uncertainties of the orbit: sigma or covariance",
+                       json{{"field", "sigma"}});
+  }
+  const CloneRequest& c = *request.clones;
+  const int years = request.last_year - request.first_year + 1;
+  // The radiants' texts by year, arc and method, as the clones come.
+  std::vector<std::array<std::array<std::string, method_count>, 2>> radiants(static_cast<std::size_t>(years));
+  const std::vector<CloneResult> results = predict_clones(
+      request.orbit, c.uncertainty, request.first_year, request.last_year, CloneOptions{c.clones, c.seed, 0},
+      [&](std::int64_t, const Prediction& p) {
+        auto& year = radiants[static_cast<std::size_t>(p.year - request.first_year)];
+        for (const Arc arc : {Arc::PrePerihelion, Arc::PostPerihelion}) {
+          for (const Method m : all_methods) {
+            const MethodOutcome& o = p.arc(arc)[m];
+            if (!o.prediction || !std::isfinite(o.prediction->right_ascension) ||
+                !std::isfinite(o.prediction->declination)) {
+              continue;
+            }
+            std::string& text = year[arc == Arc::PrePerihelion ? 0 : 1][static_cast<int>(m)];
+            if (!text.empty()) text += ',';
+            text += shortest_number(o.prediction->right_ascension) + ',' + shortest_number(o.prediction->declination);
+          }
+        }
+      });
+  std::string prediction =
+      prediction_json(results, request.match ? &builtin_shower_list() : nullptr, request.match_options);
+  prediction.pop_back();  // its newline
+  std::string out = "{\"prediction\":" + prediction + ",\"radiants\":[";
+  for (int y = 0; y < years; ++y) {
+    if (y > 0) out += ',';
+    out += "{\"year\":" + std::to_string(request.first_year + y);
+    for (const int arc : {0, 1}) {
+      out += arc == 0 ? ",\"pre\":{" : ",\"post\":{";
+      for (const Method m : all_methods) {
+        if (m != all_methods.front()) out += ',';
+        out += fmt::format("\"{}\":[{}]", method_letter(m), radiants[static_cast<std::size_t>(y)][arc][static_cast<int>(m)]);
+      }
+      out += '}';
+    }
+    out += '}';
+  }
+  return out + "]}\n";
 }
 
 }  // namespace shower::server

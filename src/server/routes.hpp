@@ -45,6 +45,7 @@ struct Route {
 };
 
 HttpResponse handle_predict(const HttpRequest& req, Service& service);
+HttpResponse handle_clones(const HttpRequest& req, Service& service);  // POST /api/clones
 HttpResponse handle_scan(const HttpRequest& req, Service& service);
 // The objects of a name (?name=): GET /api/comets in the comet list built
 // into the program, POST /api/objects in the catalogue of the body.

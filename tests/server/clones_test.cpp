@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "../support/scan_records.hpp"
 #include "server_fixture.hpp"
 
 using namespace server_test;
@@ -150,6 +153,73 @@ TEST(ServerClones, ScanAppendsTheClonesFieldsAsTheCommandLine) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 400) << res->body;
   EXPECT_EQ(parsed(res->body).value("field", ""), "seed") << res->body;
+}
+
+// The numbers of a CSV line, its fields split at the commas (the records
+// of a clone hold no quoted field here).
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> f;
+  std::size_t at = 0;
+  for (std::size_t comma; (comma = line.find(',', at)) != std::string::npos; at = comma + 1) {
+    f.push_back(line.substr(at, comma - at));
+  }
+  f.push_back(line.substr(at));
+  return f;
+}
+
+TEST(ServerClones, TheCloudsAreEveryClonesRadiantBesideThePrediction) {
+  const TempFile out("clones.csv", "");
+  const std::vector<std::string> options = {"--sigma-q", "1e-3", "--sigma-e", "1e-4", "--sigma-tp", "2",
+                                            "--clones", "40", "--seed", "3", "--match"};
+  std::vector<std::string> args = options;
+  args.insert(args.end(), {"--clones-out", out.path});
+  const support::ProgramRun cli = support::runWith(perseidsArgs(args));
+  ASSERT_EQ(cli.status, 0) << cli.err;
+
+  RunningServer s;
+  auto res = s.client()->Post(
+      "/api/clones", perseidsBody("\"sigma\":{\"q\":1e-3,\"e\":1e-4,\"tp\":2},\"clones\":40,\"seed\":3,\"match\":true"),
+      "application/json");
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200) << res->body;
+  // The prediction is predict's JSON, byte for byte.
+  const std::string head = "{\"prediction\":";
+  ASSERT_EQ(res->body.rfind(head, 0), 0u);
+  const std::size_t end = res->body.find(",\"radiants\":");
+  EXPECT_EQ(res->body.substr(head.size(), end - head.size()) + "\n", cli.out);
+  // The radiants are --clones-out's alpha and delta, in the clones' order.
+  const nlohmann::json answer = parsed(res->body);
+  ASSERT_TRUE(answer.is_object()) << res->body;
+  const std::vector<std::string> lines = support::lines(support::slurp(out.path));
+  const std::vector<std::string> header = fields(lines[0]);
+  const auto column = [&](const char* name) {
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  std::map<std::string, std::vector<double>> expected;
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    const std::vector<std::string> f = fields(lines[k]);
+    if (f[column("alpha")].empty()) continue;
+    std::vector<double>& v = expected[f[column("arc")] + f[column("method")]];
+    v.push_back(std::stod(f[column("alpha")]));
+    v.push_back(std::stod(f[column("delta")]));
+  }
+  ASSERT_EQ(answer["radiants"].size(), 1u);
+  const nlohmann::json& year = answer["radiants"][0];
+  EXPECT_EQ(year["year"], 2026);
+  std::size_t methods = 0;
+  for (const char* arc : {"pre", "post"}) {
+    for (const char* m : {"Q", "B", "W", "A", "H", "P"}) {
+      const std::vector<double> got = year[arc][m];
+      EXPECT_EQ(got, expected[std::string(arc) + m]) << arc << " " << m;
+      methods += got.empty() ? 0 : 1;
+    }
+  }
+  EXPECT_GE(methods, 6u);
+  // Without an uncertainty there are no clouds.
+  res = s.client()->Post("/api/clones", perseids().body(), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 400);
+  EXPECT_EQ(parsed(res->body).value("field", ""), "sigma") << res->body;
 }
 
 }  // namespace

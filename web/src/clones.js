@@ -2,8 +2,9 @@
 // six elements and the number of clones in the orbit form, the clones'
 // summary under each arc's methods (medians, 1-sigma and 2-sigma intervals,
 // the shares), and each method's 1-sigma ellipse of radiants on the sky
-// chart. The server draws and predicts the clones (the API's sigma, clones
-// and seed); the page shows its summary.
+// chart with the cloud of the clones' radiants. The server draws and
+// predicts the clones (/api/clones: the API's sigma, clones and seed); the
+// page shows what it answers.
 import { fixed, show } from './format.js';
 
 const DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
@@ -89,15 +90,46 @@ export function cloneEllipses(year) {
   return out;
 }
 
-// Draws the ellipses on the sky chart (svg: a d3 selection, x and y its
-// scales), clipped to the chart's frame, each also 360 degrees to the side
+// POST /api/clones: {ok, status, body} with {prediction, radiants}.
+export async function predictClones(options) {
+  const response = await fetch('/api/clones', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(options),
+  });
+  let body;
+  try {
+    body = await response.json();
+  } catch {
+    body = { error: `the server answered ${response.status}` };
+  }
+  return { ok: response.ok, status: response.status, body };
+}
+
+// Draws the clouds of the clones' radiants (radiants: one year of
+// /api/clones's answer, {pre: {Q: [alpha, delta, ...], ...}, post}) and the
+// ellipses on the sky chart (svg: a d3 selection, x and y its scales),
+// clipped to the chart's frame, each ellipse also 360 degrees to the side
 // where it crosses alpha = 0/360.
-export function drawEllipses(svg, x, y, ellipses) {
-  if (!ellipses.length) return;
+export function drawClones(svg, x, y, ellipses, radiants = null) {
+  if (!ellipses.length && !radiants) return;
   const [x0, x1] = [x(360), x(0)];
   const [y0, y1] = [y(90), y(-90)];
   const id = `clones-clip-${Math.random().toString(36).slice(2)}`;
   svg.append('clipPath').attr('id', id).append('rect').attr('x', x0).attr('y', y0).attr('width', x1 - x0).attr('height', y1 - y0);
+  if (radiants) {
+    const clouds = svg.append('g').attr('class', 'clone-clouds').attr('clip-path', `url(#${id})`);
+    for (const arc of ['pre', 'post']) {
+      for (const [method, values] of Object.entries(radiants[arc] ?? {})) {
+        if (!values.length) continue;
+        // One path a cloud, a dot of 1.6 px a clone.
+        let d = '';
+        for (let k = 0; k + 1 < values.length; k += 2) d += `M${x(values[k]).toFixed(1)},${y(values[k + 1]).toFixed(1)}h1.6v1.6h-1.6Z`;
+        clouds.append('path').attr('class', 'clone-cloud').attr('data-arc', arc).attr('data-method', method)
+          .attr('data-count', String(values.length / 2)).attr('d', d);
+      }
+    }
+  }
   const layer = svg.append('g').attr('class', 'clone-ellipses').attr('clip-path', `url(#${id})`);
   for (const { arc, method, ellipse } of ellipses) {
     const points = ellipsePoints(ellipse);

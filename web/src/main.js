@@ -12,7 +12,7 @@ import { drawOrbits } from './orbits.js';
 import { CatalogueScan } from './catalogue.js';
 import { ObjectSearch } from './search.js';
 import { show } from './format.js';
-import { CloneFields, cloneEllipses, drawEllipses, renderClones } from './clones.js';
+import { CloneFields, cloneEllipses, drawClones, predictClones, renderClones } from './clones.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -123,7 +123,10 @@ async function boot() {
     status.classList.remove('error');
     button.disabled = true;
     try {
-      const answer = await predict({ ...options, ...clones, match: true });
+      // With uncertainties, the clones: the prediction and the clouds.
+      const answer = clones.sigma
+        ? await predictClones({ ...options, ...clones, match: true })
+        : await predict({ ...options, match: true });
       if (!answer.ok) {
         status.textContent = answer.body.error ?? `The server refused the request (${answer.status}).`;
         status.classList.add('error');
@@ -132,7 +135,8 @@ async function boot() {
         if (answer.body.field) cloneFields.refuse(answer.body.field, answer.body.error);
         return;
       }
-      const result = answer.body;
+      const result = clones.sigma ? answer.body.prediction : answer.body;
+      const clouds = clones.sigma ? answer.body.radiants[0] : null;
       const year = result.years[0];
       $('result').hidden = false;
       const parent = select.value !== '' ? examples[Number(select.value)]?.parent : null;
@@ -155,7 +159,7 @@ async function boot() {
       const shown = matchedObserved(year) ?? observed;
       const ellipses = cloneEllipses(year);
       keepDrawn($('sky-chart'), () =>
-        drawSky($('sky-chart'), points, { observed: shown, overlay: (svg, x, y) => drawEllipses(svg, x, y, ellipses) }));
+        drawSky($('sky-chart'), points, { observed: shown, overlay: (svg, x, y) => drawClones(svg, x, y, ellipses, clouds) }));
       const orbits = orbitsOf(result, year);
       keepDrawn($('orbit-chart'), () => drawOrbits($('orbit-chart'), orbits));
       status.textContent = `Predicted for ${year.year}.`;

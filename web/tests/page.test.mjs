@@ -259,7 +259,7 @@ async function main() {
     for (const [key, value] of Object.entries(sigmas)) await page.fill(`#field-sigma-${key}`, value);
     await page.fill('#field-sigma-clones', '200');
     let clonesSent = null;
-    const onRequest = (r) => { if (r.url().endsWith('/api/predict')) clonesSent = JSON.parse(r.postData()); };
+    const onRequest = (r) => { if (r.url().endsWith('/api/clones')) clonesSent = JSON.parse(r.postData()); };
     page.on('request', onRequest);
     await page.click('#predict-button');
     await page.waitForSelector('#result-clones table.clones');
@@ -284,6 +284,10 @@ async function main() {
     const ellipses = await page.$$eval('#sky-chart path.clone-ellipse', (p) => p.map((x) => `${x.dataset.arc}${x.dataset.method}`));
     check(ellipses.length === ellipsesWanted && new Set(ellipses).size === ellipsesWanted && ellipsesWanted >= 6,
       `sky chart: one 1σ ellipse for each method of each arc with clones (${ellipses.length} of ${ellipsesWanted})`);
+    // A cloud of every clone's radiant for each method that applies to some.
+    const clouds = await page.$$eval('#sky-chart path.clone-cloud', (p) => p.map((x) => [`${x.dataset.arc}${x.dataset.method}`, Number(x.dataset.count)]));
+    same(clouds, ['pre', 'post'].flatMap((a) => cloneYear[a].methods.filter((m) => m.clones.applies > 0).map((m) => [`${a}${m.method}`, m.clones.applies])),
+      'sky chart: a cloud of the clones\u2019 radiants for each method, one point a clone to which it applies');
     // An ellipse lies around its method's radiant.
     const near = await page.$eval('#sky-chart', (chart) => {
       const e = chart.querySelector('path.clone-ellipse[data-arc="post"][data-method="P"]').getBoundingClientRect();
