@@ -205,7 +205,7 @@ PredictRequest parse_predict_request(std::string_view body) {
       refuse(key, "unknown member \"" + key + "\": the options are q, e, peri, node, incl, "
                   "perihelion (YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss, TT) or tp (Julian date), year and "
                   "optionally to, epoch (a date or a Julian date, TT), match, max_dsh, max_sep, max_dlambda, max_dvg, "
-                  "matches, and the clones' clones, seed, sigma or covariance");
+                  "matches, and for clones of an uncertain orbit sigma or covariance, clones and seed");
     }
   }
   if (const auto format = option_text(members, "format", true); format && *format != "json") {
