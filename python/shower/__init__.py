@@ -17,8 +17,9 @@ Earth's orbit. Where a method does not apply, its prediction is None.
 read_catalogue() reads orbit catalogues (JPL's comet list, the Minor Planet
 Center's one-line comet elements, CSV with named columns); scan() predicts for
 many orbits and years on all cores and returns a pandas DataFrame with the
-columns of the command line's `shower scan`. shower.plot draws the results,
-shower.dask runs scans on a Dask cluster.
+columns of the command line's `shower scan`. clones() draws clones of an
+uncertain orbit and summarises their predictions. shower.plot draws the
+results, shower.dask runs scans on a Dask cluster.
 """
 
 import math as _math
