@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the charts of the README: the predicted radiants and the orbits of
 the Perseids' parent, comet 109P/Swift-Tuttle, for 2026, and the night around
-its maximum seen from a site in central Europe.
+its maximum seen from a site in central Europe; and the clones of a newly
+found near-Earth asteroid-like orbit with large sigmas on the sky.
 
     PYTHONPATH=build/python /usr/bin/python3 scripts/make_charts.py [OUTPUT_DIR]
 
@@ -28,6 +29,26 @@ YEAR = 2026
 SITE = shower.Site(48.2, 16.4, 200.0)
 
 
+# A near-Earth asteroid-like orbit of a few weeks' arc: large illustrative
+# sigmas (AU, degrees, days), as the README's example of clones.
+NEA = shower.ParentOrbit(0.98, 0.55, 240.0, 80.0, 8.0, perihelion=2461100.5)
+NEA_SIGMA = dict(q=0.01, e=0.02, peri=2.0, node=0.5, incl=0.5, tp=3.0)
+
+
+def clones_chart():
+    """The NEA-like orbit's clones on the sky, around the clouds of the
+    methods that apply to them."""
+    c = shower.clones(NEA, YEAR, sigma=NEA_SIGMA, n=1000)
+    figure = shower.plot.radiants(c.prediction, clones=c, name="an NEA-like orbit with large sigmas")
+    ax = figure.axes[0]
+    # Every cloud but that of method W after perihelion (about 343, -46).
+    ax.set_xlim(275.0, 150.0)
+    ax.set_ylim(-65.0, 35.0)
+    ax.set_xticks(range(150, 276, 15))
+    ax.set_yticks(range(-60, 31, 15))
+    return figure
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "docs")
@@ -38,6 +59,7 @@ def main():
                                                       name=NAME),
         "perseids-orbits.png": shower.plot.orbits(prediction, name=NAME),
         "perseids-visibility.png": shower.plot.visibility(prediction, SITE, name=NAME),
+        "nea-clones-radiants.png": clones_chart(),
     }
     for name, figure in charts.items():
         path = os.path.join(out, name)

@@ -17,8 +17,9 @@ Earth's orbit. Where a method does not apply, its prediction is None.
 read_catalogue() reads orbit catalogues (JPL's comet list, the Minor Planet
 Center's one-line comet elements, CSV with named columns); scan() predicts for
 many orbits and years on all cores and returns a pandas DataFrame with the
-columns of the command line's `shower scan`. shower.plot draws the results,
-shower.dask runs scans on a Dask cluster.
+columns of the command line's `shower scan`. clones() draws clones of an
+uncertain orbit and summarises their predictions. shower.plot draws the
+results, shower.dask runs scans on a Dask cluster.
 """
 
 import math as _math
@@ -26,7 +27,7 @@ import operator as _operator
 import os as _os
 import warnings as _warnings
 
-from . import _core, _match, _result, _sky
+from . import _clones, _core, _match, _result, _sky
 from ._core import (
     METHODS,
     ArcApproach,
@@ -52,6 +53,7 @@ from ._core import (
     Visibility,
     method_name,
 )
+from ._clones import Clones
 from ._sky import DARKNESS, SITE_COLUMNS, format_utc, sky_at, tt_minus_utc, utc_datetime, visibility
 
 __version__ = _core.version
@@ -64,10 +66,12 @@ __all__ = [
     "ShowerList", "ShowerMatch", "read_showers",
     "DARKNESS", "SITE_COLUMNS", "Site", "SiteError", "SkyAt", "Visibility", "format_utc", "sky_at",
     "tt_minus_utc", "utc_datetime", "visibility",
+    "Clones", "clones",
 ]
 
 _result.install()
 _match.install()
+_clones.install()
 
 
 def __dir__():
@@ -108,6 +112,31 @@ def predict(orbit, year, site=None, darkness="nautical"):
                   if outcome.prediction is not None}
             for arc in _result.ARCS}
     return prediction
+
+
+def clones(orbit, year, sigma=None, covariance=None, order=None, n=1000, seed=None, jobs=None):
+    """Clones of an uncertain orbit: n orbits drawn from the multivariate
+    normal distribution of the elements around the nominal orbit, each
+    predicted for the year, as `shower predict --clones`. Returns a
+    shower.Clones: .frame, a DataFrame of every clone's records (one row per
+    clone, arc and method, a clone column first, as --clones-out);
+    .summary(), the medians, 1-sigma and 2-sigma intervals, the radiants'
+    ellipses and the shares as a dict; .summary_frame(); .prediction, the
+    nominal orbit's.
+
+    orbit: a ParentOrbit, or a CatalogueEntry (its name in the records; its
+    catalogue's sigmas when neither sigma nor covariance is given). sigma:
+    a dict of 1-sigma values by element (q [AU], e, peri, node, incl
+    [degrees], tp [days]; also w, om and i), those left out zero; or
+    covariance: a 6x6 matrix (nested sequences or an array) whose rows and
+    columns follow order (default ("q", "e", "peri", "node", "incl", "tp");
+    an orbit solution's is often ("e", "q", "tp", "node", "peri", "i")),
+    symmetric and positive semi-definite (else ValueError with the reason).
+    seed: 0 to 2**64 - 1 (None: the command line's default); clone k is the
+    same orbit for any jobs (threads, 1 to MAX_SCAN_JOBS, None: all cores),
+    so that the result is the same to the bit.
+    """
+    return _clones.clones(orbit, year, sigma, covariance, order, n, seed, jobs, _jobs)
 
 
 def read_catalogue(source):

@@ -19,7 +19,7 @@ from matplotlib.text import Text
 
 from ._result import ARC_NAMES, ARCS
 
-__all__ = ["radiants", "orbits", "scan", "visibility"]
+__all__ = ["radiants", "orbits", "scan", "visibility", "ellipse_points"]
 
 # Markers of the two arcs, on the sky chart and on the orbit chart.
 ARC_MARKERS = {"pre": "v", "post": "o"}
@@ -221,7 +221,62 @@ def _title(what, prediction, name):
     return f"{what} of {name}, {prediction.year}" if name else f"{what}, {prediction.year}"
 
 
-def radiants(prediction, observed=None, ax=None, name=None):
+# The colours of the clones' clouds and ellipses, by method.
+CLONE_COLOURS = {"Q": "tab:blue", "B": "tab:orange", "W": "tab:green", "A": "tab:red", "H": "tab:purple",
+                 "P": "tab:brown"}
+
+
+def ellipse_points(ellipse, count=181):
+    """The outline of a 1-sigma ellipse of radiants (a dict with alpha,
+    delta, major, minor, position_angle in degrees, as Clones.summary()
+    gives it) as (alpha, delta) arrays [degrees]: the ellipse is drawn in the
+    plane tangent to the sky at its centre, where distances from the centre
+    are true angles (azimuthal equidistant), and taken back to the sphere,
+    so that it is right near the poles. alpha stays within 180 degrees of
+    the centre's (below 0 or beyond 360 across alpha = 0)."""
+    t = np.linspace(0.0, 2.0 * math.pi, count)
+    pa = math.radians(ellipse["position_angle"])
+    a, b = math.radians(ellipse["major"]), math.radians(ellipse["minor"])
+    # East and north components in the tangent plane: the major axis at the
+    # position angle from north through east.
+    east = a * np.cos(t) * math.sin(pa) + b * np.sin(t) * math.cos(pa)
+    north = a * np.cos(t) * math.cos(pa) - b * np.sin(t) * math.sin(pa)
+    rho = np.hypot(east, north)
+    bearing = np.arctan2(east, north)
+    a0, d0 = math.radians(ellipse["alpha"]), math.radians(ellipse["delta"])
+    sin_d = np.sin(d0) * np.cos(rho) + np.cos(d0) * np.sin(rho) * np.cos(bearing)
+    delta = np.arcsin(np.clip(sin_d, -1.0, 1.0))
+    alpha = a0 + np.arctan2(np.sin(bearing) * np.sin(rho) * np.cos(d0), np.cos(rho) - np.sin(d0) * sin_d)
+    return np.degrees(alpha), np.degrees(delta)
+
+
+def _draw_clones(ax, clones):
+    """Each method's cloud of the clones' radiants and its 1-sigma ellipse;
+    a cloud or an ellipse across alpha = 0/360 is drawn on both sides."""
+    frame = clones.frame
+    ellipses = clones.ellipses()
+    first = True
+    for arc in ARCS:
+        for letter, colour in CLONE_COLOURS.items():
+            rows = frame[(frame["arc"] == arc) & (frame["method"] == letter) & frame["alpha"].notna()]
+            if rows.empty:
+                continue
+            ax.scatter(rows["alpha"], rows["delta"], s=2, color=colour, alpha=0.35, linewidths=0, zorder=2,
+                       marker=ARC_MARKERS[arc], rasterized=True, gid=f"clones-{arc}-{letter}",
+                       label="clones' radiants" if first else None)
+            e = ellipses.get((arc, letter))
+            if e is not None and e["alpha"] is not None:
+                x, y = ellipse_points(e)
+                for shift in (-360.0, 0.0, 360.0):
+                    if shift and not ((x + shift >= 0.0) & (x + shift <= 360.0)).any():
+                        continue
+                    ax.plot(x + shift, y, color=colour, linewidth=1.2, zorder=3,
+                            gid=f"ellipse-{arc}-{letter}" + ("" if not shift else f"{shift:+.0f}"),
+                            label="1σ ellipses" if first and not shift else None)
+            first = False
+
+
+def radiants(prediction, observed=None, ax=None, name=None, clones=None):
     """Sky chart of the radiants (α, δ, equinox 2000.0) of every applicable
     method of both arcs, coloured by D; the best method of each arc ringed;
     the observed radiant, an (α, δ) pair in degrees, drawn as a star when
@@ -230,9 +285,14 @@ def radiants(prediction, observed=None, ax=None, name=None):
     method P, post-perihelion arc); radiants within 3° of each other share one
     label (0.3° in the close-up), and a label that would cover another is
     moved a line away. name: the parent's name for the title (by default the
-    name of the catalogue's entry that was predicted, if any)."""
+    name of the catalogue's entry that was predicted, if any). clones: a
+    shower.Clones of the same orbit and year, whose radiants are drawn as a
+    cloud of small points for each method, with each method's 1-sigma
+    ellipse (ellipse_points)."""
     fig, ax = _axes(ax, (10.0, 5.9))
     _sky_axes(ax)
+    if clones is not None:
+        _draw_clones(ax, clones)
     scatter, labels = _draw_radiants(ax, prediction, observed, 3.0, True)
     placed = [(ax, labels)]
     if observed is not None:

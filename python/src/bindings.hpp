@@ -15,6 +15,7 @@ void bind_prediction(pybind11::module_& m);  // predict() and its result
 void bind_scan(pybind11::module_& m);        // catalogues and scans
 void bind_showers(pybind11::module_& m);     // the list of known showers and the matching
 void bind_sky(pybind11::module_& m);         // Site, the sky of a site, TT and UTC
+void bind_clones(pybind11::module_& m);   // clones of an uncertain orbit
 
 // The darkness of its name, "nautical" or "astronomical" (ValueError
 // naming the argument otherwise).

@@ -341,4 +341,5 @@ PYBIND11_MODULE(_core, m) {
   shower::python::bind_prediction(m);
   shower::python::bind_showers(m);
   shower::python::bind_sky(m);
+  shower::python::bind_clones(m);
 }

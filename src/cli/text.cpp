@@ -8,6 +8,7 @@
 #include "scan/dates.hpp"
 #include "shower/epoch.hpp"
 #include "shower/scan.hpp"
+#include "shower/sky.hpp"
 #include "shower/time.hpp"
 
 namespace shower::cli {
@@ -61,6 +62,13 @@ std::string cloneRows(const MethodCloneSummary& c) {
   row("Vg [km/s]", c.vg, 2);
   row("sol.lon. [deg]", c.solar_longitude, 3);
   row("maximum [JD, TT]", c.max_jd, 3);
+  {
+    // The same moments in UTC, too wide for the table's columns: a line.
+    const Spread& x = *c.max_jd.spread;
+    s += fmt::format("       {:<18}median {}, 1 sigma {} .. {}, 2 sigma {} .. {}\n", "maximum [UTC]",
+                     format_utc_of_tt(x.median), format_utc_of_tt(x.low1), format_utc_of_tt(x.high1),
+                     format_utc_of_tt(x.low2), format_utc_of_tt(x.high2));
+  }
   row("D", c.d, 4);
   if (c.ellipse) {
     const RadiantEllipse& e = *c.ellipse;

@@ -12,7 +12,8 @@ namespace shower {
 void clone_counts_json(JsonWriter& w, const CloneSummary& s);
 // {"applies", "applies_share", "best", "best_share", "alpha": {...}, ...,
 // "ellipse": {...} or null}; each quantity {"nominal", "median", "sigma1":
-// [low, high], "sigma2": [low, high], "sd"}.
+// [low, high], "sigma2": [low, high], "sd"}; after "max_jd" (TT), "max_utc":
+// the same moments as UTC texts {"nominal", "median", "sigma1", "sigma2"}.
 void clone_method_json(JsonWriter& w, const MethodCloneSummary& m);
 // {"with_approach", "within_001_share", "within_005_share", "min_dist": {...}}.
 void clone_arc_json(JsonWriter& w, const ArcCloneSummary& a);

@@ -1,6 +1,8 @@
 // The JSON of the clones' summaries.
 #include "clones/clones_json.hpp"
 
+#include "shower/sky.hpp"
+
 namespace shower {
 
 namespace {
@@ -19,6 +21,32 @@ void quantityJson(JsonWriter& w, const QuantitySummary& q) {
     w.key("sigma1").null();
     w.key("sigma2").null();
     w.key("sd").null();
+  }
+  w.end_object();
+}
+
+// The time of maximum as UTC texts (ISO 8601, to the second): the nominal
+// moment, the median and the bounds of the intervals of the clones' TT
+// Julian dates, each converted on its own (TT - UTC differs by a leap
+// second across a year's end).
+void maxUtcJson(JsonWriter& w, const QuantitySummary& q) {
+  const auto utc = [](double jd_tt) { return format_utc_of_tt(jd_tt); };
+  w.begin_object();
+  w.key("nominal");
+  if (q.nominal) {
+    w.value(utc(*q.nominal));
+  } else {
+    w.null();
+  }
+  if (q.spread) {
+    const Spread& s = *q.spread;
+    w.key("median").value(utc(s.median));
+    w.key("sigma1").begin_array().value(utc(s.low1)).value(utc(s.high1)).end_array();
+    w.key("sigma2").begin_array().value(utc(s.low2)).value(utc(s.high2)).end_array();
+  } else {
+    w.key("median").null();
+    w.key("sigma1").null();
+    w.key("sigma2").null();
   }
   w.end_object();
 }
@@ -46,6 +74,10 @@ void clone_method_json(JsonWriter& w, const MethodCloneSummary& m) {
   for (const auto& [name, q] : quantities) {
     w.key(name);
     quantityJson(w, *q);
+    if (q == &m.max_jd) {
+      w.key("max_utc");
+      maxUtcJson(w, m.max_jd);
+    }
   }
   w.key("ellipse");
   if (m.ellipse) {

@@ -230,13 +230,14 @@ PredictRequest parse_predict_request(std::string_view body) {
   static const std::vector<std::string> known = {"q",  "e",    "peri", "node",  "incl", "perihelion", "tp",
                                                  "epoch", "year", "to", "format", "match", "max_dsh", "max_sep",
                                                  "max_dlambda", "max_dvg", "matches", "site", "darkness",
-                                                 "night"};
+                                                 "night", "clones", "seed", "sigma", "covariance"};
   for (const auto& [key, member] : members) {
     if (std::find(known.begin(), known.end(), key) == known.end()) {
       refuse(key, "unknown member \"" + key + "\": the options are q, e, peri, node, incl, "
                   "perihelion (YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss, TT) or tp (Julian date), year and "
                   "optionally to, epoch (a date or a Julian date, TT), match, max_dsh, max_sep, max_dlambda, max_dvg, "
-                  "matches, site ({\"lat\", \"lon\", \"height\"}), darkness and night");
+                  "matches, site ({\"lat\", \"lon\", \"height\"}), darkness and night, and for clones of an "
+                  "uncertain orbit sigma or covariance, clones and seed");
     }
   }
   if (const auto format = option_text(members, "format", true); format && *format != "json") {
@@ -300,6 +301,7 @@ PredictRequest parse_predict_request(std::string_view body) {
     refuse("to", "at most " + std::to_string(max_predict_years) +
                      " years in one request: ask for the range in pieces");
   }
+  request.clones = read_predict_clones(body, [&](const std::string& key) { return option_text(members, key); });
   return request;
 }
 
@@ -346,6 +348,17 @@ std::string predict_response(const PredictRequest& request, YearContexts& contex
   // year's Earth context shared between the requests (the same results to
   // the last bit); the workspace of a server thread serves all its requests.
   thread_local Workspace workspace;
+  if (request.clones) {
+    // As predict --clones: the clones on all cores, the same bytes for
+    // any number of them.
+    const CloneRequest& c = *request.clones;
+    const std::vector<CloneResult> results =
+        predict_clones(request.orbit, c.uncertainty, request.first_year, request.last_year,
+                       CloneOptions{c.clones, c.seed, 0});
+    const JsonSite site{request.site.value_or(Site{}), request.visibility};
+    return prediction_json(results, request.match ? &builtin_shower_list() : nullptr, request.match_options,
+                           request.site ? &site : nullptr);
+  }
   std::vector<Prediction> predictions;
   const bool shared = request.last_year - request.first_year < static_cast<int>(contexts.capacity());
   for (int y = request.first_year; y <= request.last_year; ++y) {
@@ -381,7 +394,7 @@ class TextBuffer : public std::streambuf {
 const std::vector<std::string> scan_keys = {"year",   "to",          "all_methods", "max_d",   "max_dist",
                                             "file",   "format",      "match",       "max_dsh", "max_sep",
                                             "max_dlambda", "max_dvg", "only_unknown", "lat", "lon",
-                                            "height", "darkness"};
+                                            "height", "darkness", "clones", "seed"};
 
 bool flag_value(const std::string& key, const std::string& text) {
   if (text.empty() || text == "1" || text == "true" || text == "yes" || text == "on") return true;
@@ -410,8 +423,8 @@ ScanRequest parse_scan_request(const HttpRequest& req, const Body& body) {
   auto take = [&](const std::string& key, const std::string& value) {
     if (std::find(scan_keys.begin(), scan_keys.end(), key) == scan_keys.end()) {
       refuse(key, "unknown option \"" + key + "\": the options are year, to, all_methods, max_d, max_dist, "
-                  "file, format, match, max_dsh, max_sep, max_dlambda, max_dvg, only_unknown, lat, lon, height "
-                  "and darkness");
+                  "file, format, match, max_dsh, max_sep, max_dlambda, max_dvg, only_unknown, lat, lon, height, "
+                  "darkness, clones and seed");
     }
     if (!given.emplace(key, value).second) refuse(key, key + " is given twice");
   };
@@ -469,6 +482,8 @@ ScanRequest parse_scan_request(const HttpRequest& req, const Body& body) {
     if (!request.options.site) refuse("darkness", "darkness is an option of a site (lat and lon)");
     request.options.visibility.darkness = darkness_of(*darkness);
   }
+  // The clones of the objects whose catalogue gives their sigmas.
+  request.options.clones = read_scan_clones(value, request.options.clone_seed);
   if (const auto format = value("format")) {
     if (*format != "csv" && *format != "jsonl") refuse("format", "format \"" + *format + "\": csv or jsonl");
     request.csv = *format == "csv";
@@ -489,13 +504,25 @@ void count_objects(ScanRequest& request, Clock::time_point deadline, const std::
   // where the count may end: at the deadline, when the server stops, and as
   // soon as the objects so far times the years pass the cap of one request.
   const long long years = static_cast<long long>(request.options.last_year) - request.options.first_year + 1;
+  // With clones, each object's year counts once for each clone.
+  const long long clones = std::max(1L, request.options.clones);
   const auto check = [&](long counted) {
     if (stopping) throw RequestError(503, "the server is shutting down");
     if (Clock::now() > deadline) {
       throw RequestError(503, "the request's time limit was reached while its catalogue was read, after " +
                                   std::to_string(counted) + " objects");
     }
-    if (static_cast<long long>(counted) * years > max_object_years) {
+    if (static_cast<long long>(counted) * years * clones > max_object_years) {
+      if (request.options.clones > 0) {
+        throw RequestError(
+            413,
+            fmt::format("clones {}: the scan asks for more than {} object-years (objects times years times "
+                        "clones) in one request: {} clones of at least {} objects for {} years; ask for fewer "
+                        "clones, years or objects (serve --max-object-years)",
+                        clones, max_object_years, clones, counted, years),
+            json{{"field", "clones"}, {"max_object_years", max_object_years}, {"years", years},
+                 {"clones", clones}, {"objects_at_least", counted}});
+      }
       throw RequestError(
           413,
           fmt::format("the scan asks for more than {} object-years (objects times years) in one request: "

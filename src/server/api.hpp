@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/clones_request.hpp"
 #include "shower/scan.hpp"
 #include "shower/sky.hpp"
 
@@ -72,6 +73,9 @@ struct PredictRequest {
   // the night's table: predict's --site, --darkness and --night.
   std::optional<Site> site;
   VisibilityOptions visibility;
+  // "clones", "seed", "sigma" or "covariance": the clones' summaries in
+  // the answer, as predict --clones gives them.
+  std::optional<CloneRequest> clones;
 };
 // A range of years longer than this is refused.
 inline constexpr int max_predict_years = 1000;
@@ -102,6 +106,15 @@ std::string predict_response(const PredictRequest& request, YearContexts& contex
 std::string predict_response(const PredictRequest& request, YearContexts& contexts,
                              std::chrono::steady_clock::time_point deadline,
                              const std::function<std::chrono::steady_clock::time_point()>& now);
+
+// POST /api/clones: the body of /api/predict with an uncertainty (sigma or
+// covariance); the answer {"prediction": predict's JSON of the same options
+// (the same bytes, without its last newline), "radiants": [{"year", "pre":
+// {"Q": [alpha, delta, alpha, delta, ...], ...}, "post": {...}}, ...]}: for
+// each year, arc and method the radiant of every clone kept to which the
+// method applies, in the order of the clones [degrees]; the clouds of the
+// page's sky chart. Throws RequestError (400) without an uncertainty.
+std::string clones_response(const PredictRequest& request);
 
 // POST /api/scan: a catalogue file, as the body itself (the options in the
 // query: ?year=2026&to=2030&file=comets.txt&all_methods=1&max_d=0.2&max_dist=0.05;

@@ -202,7 +202,7 @@ std::optional<GuardRefusal> guard_request(const RequestHead& head, const GuardCo
   }
 
   // The JSON routes take JSON only (parameters such as charset allowed).
-  if (head.method == "POST" && path_of(head.target) == "/api/predict") {
+  if (head.method == "POST" && (path_of(head.target) == "/api/predict" || path_of(head.target) == "/api/clones")) {
     const std::string given = head.content_type ? std::string(trimmed(*head.content_type)) : "";
     const std::string media = lower(trimmed(std::string_view(given).substr(0, given.find(';'))));
     if (media != "application/json") {

@@ -50,6 +50,7 @@ cmake --build build -j 8
 
 constexpr Route routes[] = {
     {"/api/predict", "POST", Lane::Prediction, handle_predict},
+    {"/api/clones", "POST", Lane::Prediction, handle_clones},
     {"/api/scan", "POST", Lane::Scan, handle_scan},
     {"/api/objects", "POST", Lane::Scan, handle_objects},
     {"/api/comets", "GET", Lane::Inline, handle_comets},
@@ -124,6 +125,10 @@ HttpResponse handle_page(const HttpRequest& req, Service&) {
 
 HttpResponse handle_predict(const HttpRequest& req, Service& service) {
   PredictRequest request = parse_predict_request(req.body.text);
+  if (request.clones) {
+    check_clone_work(request.clones->clones, request.last_year - request.first_year + 1,
+                     service.options.max_object_years);
+  }
   Admission::Ticket ticket = admit(service.predictions, req.deadline, service);
   const Clock::time_point begin = Clock::now();
   HttpResponse res;
@@ -132,6 +137,19 @@ HttpResponse handle_predict(const HttpRequest& req, Service& service) {
   // server's own share of an answer's time [ms].
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
   res.set_header("Server-Timing", "compute;dur=" + std::to_string(ms));
+  res.content_type = "application/json";
+  return res;
+}
+
+HttpResponse handle_clones(const HttpRequest& req, Service& service) {
+  PredictRequest request = parse_predict_request(req.body.text);
+  if (request.clones) {
+    check_clone_work(request.clones->clones, request.last_year - request.first_year + 1,
+                     service.options.max_object_years);
+  }
+  Admission::Ticket ticket = admit(service.predictions, req.deadline, service);
+  HttpResponse res;
+  res.body = clones_response(request);
   res.content_type = "application/json";
   return res;
 }

@@ -2,7 +2,7 @@
 // request (read whole by the engine) to its answer, free of the engine that
 // carries the bytes.
 //   POST /api/predict  predict's JSON            (computed: waits for a place among the
-//   predictions) POST /api/scan     scan's records, streamed  (computed: waits for a place among
+//   predictions) POST /api/clones  the same with the clones' radiants (as /api/predict) POST /api/scan     scan's records, streamed  (computed: waits for a place among
 //   the scans) GET  /api/version  the program's version GET  /api/ranges   the accepted range of
 //   every value of the form GET  /...          the page's files, built into the program
 #pragma once
@@ -45,6 +45,7 @@ struct Route {
 };
 
 HttpResponse handle_predict(const HttpRequest& req, Service& service);
+HttpResponse handle_clones(const HttpRequest& req, Service& service);  // POST /api/clones
 HttpResponse handle_scan(const HttpRequest& req, Service& service);
 // The objects of a name (?name=): GET /api/comets in the comet list built
 // into the program, POST /api/objects in the catalogue of the body.

@@ -154,7 +154,8 @@ void addServeCommand(CLI::App& app, std::function<int()>& run) {
   sub->footer(
       "The page: http://127.0.0.1:8080/ with the defaults. The API: POST /api/predict (a JSON object of "
       "predict's options: q, e, peri, node, incl, perihelion or tp, year, to; Content-Type: "
-      "application/json) answers predict's JSON; "
+      "application/json; with sigma or covariance, clones and seed, the clones) answers predict's JSON; "
+      "POST /api/clones (the same with an uncertainty) answers it beside every clone's radiant; "
       "POST /api/scan?year=Y[&to=Y2] (the catalogue file as the body) answers the records of scan as "
       "JSON Lines, or CSV with Accept: text/csv, then its summary; GET /api/version; GET /api/ranges. "
       "Exit status 0 after Ctrl-C (SIGINT) or SIGTERM, 1 when the address cannot be listened on or the "

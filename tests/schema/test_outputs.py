@@ -373,3 +373,80 @@ def test_prediction_json_of_every_orbit_with_a_site_follows_the_schema(orbit):
     assert not errors(validator(PREDICTION), p), errors(validator(PREDICTION), p)
     if orbit == "no_method":
         assert p["years"][0]["post"]["visibility"] is None
+
+
+# Illustrative 1-sigma values of the elements for the clones (AU, degrees,
+# days).
+SIGMAS = ["--sigma-q", "1e-3", "--sigma-e", "1e-4", "--sigma-peri", "0.05", "--sigma-node", "0.05",
+          "--sigma-incl", "0.05", "--sigma-tp", "2"]
+CLONES = ["--clones", "60", "--seed", "5"]
+
+
+def predict_clones(orbit):
+    return strict_json(predict(orbit, "--format", "json", *SIGMAS, *CLONES))
+
+
+@pytest.mark.parametrize("orbit", ["perseids", "hyperbola", "no_method", "stopped"])
+def test_prediction_json_with_clones_follows_the_schema(orbit):
+    p = predict_clones(orbit)
+    assert not errors(validator(PREDICTION), p), errors(validator(PREDICTION), p)
+    spreads = []
+    for y in p["years"]:
+        assert y["clones"]["drawn"] == 60 and y["clones"]["seed"] == "5"
+        for arc in ("pre", "post"):
+            assert "clones" in y[arc]
+            spreads += [m["clones"]["alpha"]["median"] for m in y[arc]["methods"]]
+    # Every orbit has a method that applies to the clones. No method applies
+    # to the parabola of q = 5 AU after perihelion, whose nominal values are
+    # null; its clones of e < 1 and e > 1 leave some methods without any.
+    assert any(x is not None for x in spreads)
+    if orbit == "no_method":
+        post = [m["clones"] for m in p["years"][0]["post"]["methods"]]
+        assert all(c["alpha"]["nominal"] is None and c["max_utc"]["nominal"] is None for c in post)
+        assert any(c["applies"] == 0 and c["alpha"]["median"] is None and c["ellipse"] is None for c in post)
+
+
+def ok_clones(p):
+    return next(m["clones"] for m in methods(p) if m["clones"]["ellipse"] is not None)
+
+
+CLONE_CHANGES = [
+    ("the seed as a number", lambda p: p["years"][0]["clones"].update(seed=5)),
+    ("a share above one", lambda p: ok_clones(p).update(applies_share=1.5)),
+    ("the maximum in UTC as a Julian date", lambda p: ok_clones(p)["max_utc"].update(median=2461265.0)),
+    ("an interval of one bound", lambda p: ok_clones(p)["alpha"].update(sigma1=[47.0])),
+    ("the ellipse without its r1", lambda p: ok_clones(p)["ellipse"].pop("r1")),
+    ("the arc's clones without min_dist", lambda p: p["years"][0]["post"]["clones"].pop("min_dist")),
+]
+
+
+@pytest.mark.parametrize("change", CLONE_CHANGES, ids=[c[0] for c in CLONE_CHANGES])
+def test_prediction_schema_refuses_changed_clones(change):
+    p = predict_clones("perseids")
+    assert not errors(validator(PREDICTION), p)
+    change[1](p)
+    assert errors(validator(PREDICTION), p)
+
+
+CLONE_FIELDS = ["alpha_sd", "delta_sd", "radiant_r1", "max_sd_days", "applies_share", "within_001_share"]
+
+
+def test_scan_records_with_clones_follow_the_schema(tmp_path):
+    """scan --clones of a catalogue with sigma columns: the six fields last,
+    the same values in both formats, empty for the object without sigmas."""
+    cat = tmp_path / "sigmas.csv"
+    cat.write_text("name,q,e,w,om,i,tp,sigma_q,sigma_e,sigma_w,sigma_om,sigma_i,sigma_tp\n"
+                   "109P,0.95951616,0.96322576,152.98217,139.38119,113.45382,2448968.49978,1e-3,1e-4,0.05,0.05,"
+                   "0.05,1\n"
+                   "plain,0.95951616,0.96322576,152.98217,139.38119,113.45382,2448968.49978,,,,,,\n")
+    args = ("scan", str(cat), "--year", YEAR, "--all-methods", "--clones", "50")
+    jsonl = jsonl_records(run(*args, "--format", "jsonl"))
+    csv_rows = csv_records(run(*args))
+    assert jsonl == csv_rows
+    v = validator(RECORD)
+    for r in jsonl:
+        assert list(r)[-6:] == CLONE_FIELDS
+        assert not errors(v, r), (r, errors(v, r))
+        if r["name"] == "plain":
+            assert all(r[f] is None for f in CLONE_FIELDS)
+    assert any(r["radiant_r1"] is not None and r["applies_share"] == 1 for r in jsonl)

@@ -180,7 +180,7 @@ TEST(ServerPredict, RefusalsWordForWord) {
       {with("q", "12"), R"j(400 {"error":"q: perihelion distance 12 is out of range: accepted is greater than 1e-08 and less than 10 AU",)j" + q + R"j(,"value":12.0})j"},
       {"{\"e\": 0.5}", R"j(400 {"error":"q is missing: the perihelion distance, greater than 1e-08 and less than 10 AU",)j" + q + "}"},
       {with("q", R"j("abc")j").replace(with("q", R"j("abc")j").find("\"e\":"), 4, "\"e\":[1],\"x\":"),
-       R"j(400 {"error":"unknown member \"x\": the options are q, e, peri, node, incl, perihelion (YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss, TT) or tp (Julian date), year and optionally to, epoch (a date or a Julian date, TT), match, max_dsh, max_sep, max_dlambda, max_dvg, matches, site ({\"lat\", \"lon\", \"height\"}), darkness and night","field":"x"})j"},
+       R"j(400 {"error":"unknown member \"x\": the options are q, e, peri, node, incl, perihelion (YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss, TT) or tp (Julian date), year and optionally to, epoch (a date or a Julian date, TT), match, max_dsh, max_sep, max_dlambda, max_dvg, matches, site ({\"lat\", \"lon\", \"height\"}), darkness and night, and for clones of an uncertain orbit sigma or covariance, clones and seed","field":"x"})j"},
       {with("e", "[1]"), R"j(400 {"error":"e must be a number, not an array or object","field":"e"})j"},
       // A member of the wrong kind is named when its turn comes: q first.
       {with("q", R"j("abc")j").replace(with("q", R"j("abc")j").find("0.96322576"), 10, "[1]"),

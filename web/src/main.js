@@ -13,6 +13,7 @@ import { CatalogueScan } from './catalogue.js';
 import { ObjectSearch } from './search.js';
 import { show } from './format.js';
 import { SiteForm, drawVisibility, nightInWords } from './visibility.js';
+import { CloneFields, cloneEllipses, drawClones, predictClones, renderClones } from './clones.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -105,6 +106,7 @@ async function boot() {
     status: $('site-status'),
     geolocation: navigator.geolocation,
   });
+  const cloneFields = new CloneFields($('predict-form'), $('predict-form').querySelector('.actions'));
   const select = $('example');
   examples.forEach((ex, k) => {
     const option = document.createElement('option');
@@ -147,7 +149,8 @@ async function boot() {
     event.preventDefault();
     const options = form.options();
     const seen = site.predictMembers();
-    if (!options || !seen) {
+    const clones = cloneFields.members();
+    if (!options || !seen || !clones) {
       status.textContent = 'A value is refused: see the field marked.';
       status.classList.add('error');
       return;
@@ -156,15 +159,20 @@ async function boot() {
     status.classList.remove('error');
     button.disabled = true;
     try {
-      const answer = await predict({ ...options, match: true, ...seen });
+      // With uncertainties, the clones: the prediction and the clouds.
+      const answer = clones.sigma
+        ? await predictClones({ ...options, ...clones, match: true, ...seen })
+        : await predict({ ...options, match: true, ...seen });
       if (!answer.ok) {
         status.textContent = answer.body.error ?? `The server refused the request (${answer.status}).`;
         status.classList.add('error');
         // The field the server names is marked with its words.
         if (answer.body.field) form.refuse(answer.body.field, answer.body.error);
+        if (answer.body.field) cloneFields.refuse(answer.body.field, answer.body.error);
         return;
       }
-      const result = answer.body;
+      const result = clones.sigma ? answer.body.prediction : answer.body;
+      const clouds = clones.sigma ? answer.body.radiants[0] : null;
       const year = result.years[0];
       $('result').hidden = false;
       const parent = select.value !== '' ? examples[Number(select.value)]?.parent : null;
@@ -180,11 +188,15 @@ async function boot() {
       $('result-epoch').hidden = note === '';
       renderResult($('result-arcs'), year);
       renderVisibility($('result-visibility'), result, year);
+      if (!$('result-clones')) $('result-arcs').after(Object.assign(document.createElement('div'), { id: 'result-clones' }));
+      renderClones($('result-clones'), year);
       const points = radiantPoints(year);
       // The observed radiant of the shower the prediction matches, else the
       // example's own.
       const shown = matchedObserved(year) ?? observed;
-      keepDrawn($('sky-chart'), () => drawSky($('sky-chart'), points, { observed: shown }));
+      const ellipses = cloneEllipses(year);
+      keepDrawn($('sky-chart'), () =>
+        drawSky($('sky-chart'), points, { observed: shown, overlay: (svg, x, y) => drawClones(svg, x, y, ellipses, clouds) }));
       const orbits = orbitsOf(result, year);
       keepDrawn($('orbit-chart'), () => drawOrbits($('orbit-chart'), orbits));
       status.textContent = `Predicted for ${year.year}.`;

@@ -81,7 +81,8 @@ function placeLabels(groups, frame, measure, marks = []) {
 // points: [{alpha, delta, d, arc: 'pre'|'post', label, title, best}]
 // options: {observed: {alpha, delta, label} | null, maxD: the D at the
 // dark end of the colours (default 1), labelled: which points carry their
-// label (default: all that have one)}.
+// label (default: all that have one), overlay(svg, x, y): draws more under
+// the radiants}.
 export function drawSky(container, points, options = {}) {
   const { observed = null, maxD = 1, labelled = (p) => Boolean(p.label) } = options;
   container.replaceChildren();
@@ -149,6 +150,8 @@ export function drawSky(container, points, options = {}) {
     .attr('text-anchor', 'middle')
     .text('δ [°]');
 
+  // Drawn under the radiants: e.g. the clones' ellipses (clones.js).
+  options.overlay?.(svg, x, y);
   const marks = svg.append('g').attr('class', 'radiants');
   const placedPoints = points.map((p) => ({ ...p, px: x(p.alpha), py: y(p.delta) }));
   // The largest D drawn last, the smallest on top.

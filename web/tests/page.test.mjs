@@ -254,6 +254,54 @@ async function main() {
       console.log(`      screenshot: ${screenshot}`);
     }
 
+    // --- Clones of the orbit: the sigmas sent, the summary and the ellipses shown. ---
+    const sigmas = { q: '1e-3', e: '1e-4', peri: '0.05', node: '0.05', incl: '0.05', tp: '2' };
+    for (const [key, value] of Object.entries(sigmas)) await page.fill(`#field-sigma-${key}`, value);
+    await page.fill('#field-sigma-clones', '200');
+    let clonesSent = null;
+    const onRequest = (r) => { if (r.url().endsWith('/api/clones')) clonesSent = JSON.parse(r.postData()); };
+    page.on('request', onRequest);
+    await page.click('#predict-button');
+    await page.waitForSelector('#result-clones table.clones');
+    page.off('request', onRequest);
+    same(clonesSent?.sigma, Object.fromEntries(Object.entries(sigmas).map(([k, v]) => [k, Number(v)])), 'clones: the sigmas sent as the API has them');
+    same(clonesSent?.clones, 200, 'clones: the number of clones sent');
+    const cloneArgs = [...predictArgs, ...Object.entries(sigmas).flatMap(([k, v]) => [`--sigma-${k}`, v]), '--clones', '200', '--format', 'json', '--match'];
+    const cloneYear = JSON.parse(shower(cloneArgs)).years[0];
+    let ellipsesWanted = 0;
+    for (const [k, arcKey] of ['pre', 'post'].entries()) {
+      const rows = await page.$$eval(`#result-clones .clones-summary:nth-of-type(${k + 1}) table.clones tbody tr`, (r) =>
+        r.map((x) => ({ method: x.dataset.method, utc: [...x.querySelectorAll('td[data-key="max_utc"] span')].map((s) => s.textContent) })));
+      const applying = cloneYear[arcKey].methods.filter((m) => m.clones.applies > 0);
+      same(rows.map((r) => r.method), applying.map((m) => m.method), `clones ${arcKey}: a row for each method that applies to some clone`);
+      for (const m of applying) {
+        const u = m.clones.max_utc;
+        same(rows.find((r) => r.method === m.method)?.utc, [u.median, `1σ ${u.sigma1[0]} … ${u.sigma1[1]}`, `2σ ${u.sigma2[0]} … ${u.sigma2[1]}`],
+          `clones ${arcKey} ${m.method}: the maximum's median and intervals in UTC as the command line's`);
+      }
+      ellipsesWanted += cloneYear[arcKey].methods.filter((m) => m.clones.ellipse).length;
+    }
+    const ellipses = await page.$$eval('#sky-chart path.clone-ellipse', (p) => p.map((x) => `${x.dataset.arc}${x.dataset.method}`));
+    check(ellipses.length === ellipsesWanted && new Set(ellipses).size === ellipsesWanted && ellipsesWanted >= 6,
+      `sky chart: one 1σ ellipse for each method of each arc with clones (${ellipses.length} of ${ellipsesWanted})`);
+    // A cloud of every clone's radiant for each method that applies to some.
+    const clouds = await page.$$eval('#sky-chart path.clone-cloud', (p) => p.map((x) => [`${x.dataset.arc}${x.dataset.method}`, Number(x.dataset.count)]));
+    same(clouds, ['pre', 'post'].flatMap((a) => cloneYear[a].methods.filter((m) => m.clones.applies > 0).map((m) => [`${a}${m.method}`, m.clones.applies])),
+      'sky chart: a cloud of the clones\u2019 radiants for each method, one point a clone to which it applies');
+    // An ellipse lies around its method's radiant.
+    const near = await page.$eval('#sky-chart', (chart) => {
+      const e = chart.querySelector('path.clone-ellipse[data-arc="post"][data-method="P"]').getBoundingClientRect();
+      const r = chart.querySelector('path.radiant[data-label="P+"]').getBoundingClientRect();
+      const [cx, cy] = [r.x + r.width / 2, r.y + r.height / 2];
+      return Math.hypot(cx - (e.x + e.width / 2), cy - (e.y + e.height / 2)) < 6;
+    });
+    check(near, 'sky chart: the P+ ellipse is centred near the P+ radiant');
+    await page.fill('#field-sigma-e', '-1');
+    await page.click('#predict-button');
+    check((await page.textContent('#field-sigma-e-range')).includes('a sigma of 0 or more') &&
+      (await page.evaluate(() => document.activeElement.id)) === 'field-sigma-e', 'clones: a negative sigma refused beside its field');
+    for (const key of [...Object.keys(sigmas), 'clones']) await page.fill(`#field-sigma-${key}`, '');
+
     // --- A refused value shows its range. ---
     const ranges = JSON.parse(await (await page.request.get(`${url}api/ranges`)).text()).fields;
     const range = (field) => ranges.find((r) => r.field === field).range;
