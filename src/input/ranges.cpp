@@ -5,18 +5,13 @@
 #include <string>
 
 #include "shower/orbit.hpp"
+#include "text/text.hpp"
 #include "time/time.hpp"
 
 namespace shower {
 
 namespace {
 
-// Shortest decimal text that reads back as the same double.
-std::string shortest(double x) {
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, x);
-  return std::string(buf, res.ptr);
-}
 
 // Bounds of the perihelion passage as a Julian date: from day 0 of January
 // of year -9999 (included) to day 32 of December of year 9999 (excluded),
@@ -95,9 +90,9 @@ std::string describe_range(Field field) {
                         field == Field::Year;
   std::string s = integral ? "a whole number " : "";
   s += r.lower_included ? "from " : "greater than ";
-  s += shortest(r.lower);
+  s += text::shortest(r.lower);
   s += r.upper_included ? " to " : (r.lower_included ? " to less than " : " and less than ");
-  s += shortest(r.upper);
+  s += text::shortest(r.upper);
   if (*r.unit != '\0') {
     s += " ";
     s += r.unit;
@@ -116,7 +111,7 @@ std::string valueText(Field field, double v) {
   if (integral && v == std::trunc(v) && std::fabs(v) < 1e18) {
     return std::to_string(static_cast<long long>(v));
   }
-  return shortest(v);
+  return text::shortest(v);
 }
 
 }  // namespace

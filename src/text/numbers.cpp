@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <system_error>
 
 #include "text/text.hpp"
@@ -124,6 +125,12 @@ int integer(std::string_view text, const std::string& what) {
     throw Unreadable(what + " " + quoted(trim(text)) + " is not a whole number");
   }
   return v;
+}
+
+std::string shortest(double x) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, x);
+  return std::string(buf, res.ptr);
 }
 
 }  // namespace shower::text

@@ -71,6 +71,10 @@ std::optional<double> decimal(std::string_view text);
 // True when the text, blanks around it ignored, is in the decimal grammar.
 bool isNumber(std::string_view text);
 
+// The shortest decimal text that reads back as the same double (the form
+// of the values the messages of the ranges quote), locale-independent.
+std::string shortest(double x);
+
 // The decimal number a field holds, as decimal() reads it. what names the
 // field in the message ("q in columns 53-63"). Throws Unreadable for an
 // empty field, a text that is not a number and a magnitude too large for a
