@@ -12,7 +12,6 @@ namespace shower {
 
 namespace {
 
-
 // Bounds of the perihelion passage as a Julian date: from day 0 of January
 // of year -9999 (included) to day 32 of December of year 9999 (excluded),
 // the dates the dialogue accepts, as DATEJD turns them into Julian dates.
