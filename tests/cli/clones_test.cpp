@@ -12,20 +12,14 @@
 
 #include "../support/program.hpp"
 #include "../support/scan_records.hpp"
+#include "../support/temp_file.hpp"
 
 namespace {
 
 using support::ProgramRun;
 using support::runWith;
 
-struct TempFile {
-  std::string path;
-  TempFile(const std::string& name, const std::string& bytes)
-      : path(testing::TempDir() + std::to_string(getpid()) + "_" + name) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  ~TempFile() { std::remove(path.c_str()); }
-};
+using support::TempFile;
 
 // 109P/Swift-Tuttle with illustrative sigmas.
 std::vector<std::string> swiftTuttle(std::vector<std::string> more) {

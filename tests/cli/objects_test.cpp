@@ -13,6 +13,7 @@
 #include "../support/gzip.hpp"
 #include "../support/program.hpp"
 #include "../support/scan_records.hpp"
+#include "../support/temp_file.hpp"
 
 namespace {
 
@@ -23,15 +24,7 @@ const std::string DATA = std::string(SHOWER_SOURCE_DIR) + "/tests/cli/data/";
 const std::string FEW = DATA + "comets.txt";  // ten comets of the list and a parabola of q = 5 AU
 const std::string GOLDEN = DATA + "comets_2026.csv";
 
-// A file of the test's own, removed at the end.
-struct TempFile {
-  std::string path;
-  TempFile(const std::string& name, const std::string& bytes)
-      : path(testing::TempDir() + std::to_string(getpid()) + "_" + name) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  ~TempFile() { std::remove(path.c_str()); }
-};
+using support::TempFile;
 
 // Minor planets in a CSV of their own (the orbits need only be in range).
 const std::string ASTEROIDS =

@@ -16,19 +16,13 @@
 
 #include "../support/scan_records.hpp"
 #include "server_fixture.hpp"
+#include "../support/temp_file.hpp"
 
 using namespace server_test;
 
 namespace {
 
-struct TempFile {
-  std::string path;
-  TempFile(const std::string& name, const std::string& bytes)
-      : path(testing::TempDir() + std::to_string(getpid()) + "_" + name) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  ~TempFile() { std::remove(path.c_str()); }
-};
+using support::TempFile;
 
 std::string perseidsBody(const std::string& more) {
   std::string b = perseids().body();
