@@ -277,10 +277,14 @@ Visibility visibility(const Site& site, double right_ascension, double declinati
       }
       lowest = std::min(lowest, h);
     }
-    v.best_jd = best_t;
-    v.best_altitude = best / DEG;
-    v.best_factor = factor(best / DEG);
-    v.radiant_lowest = lowest / DEG;
+    // A radiant that is not a number (a fitted hyperbola's, say) stands
+    // nowhere: no moment is its highest.
+    if (!std::isnan(best)) {
+      v.best_jd = best_t;
+      v.best_altitude = best / DEG;
+      v.best_factor = factor(best / DEG);
+      v.radiant_lowest = lowest / DEG;
+    }
   }
 
   if (from || options.night_table) {
