@@ -1,6 +1,7 @@
 // The sky of a site at a moment and the night around a maximum.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "sky/sky.hpp"
@@ -31,13 +32,16 @@ double wrap2pi(double a) {
   return a < 0.0 ? a + 2.0 * PI : a;
 }
 
-// The Moon along a span of time.
+// The Moon along a span of time, from nodes at whole multiples of
+// MOON_NODE (JD, TT), shared by the nights of a thread.
 class MoonTrack {
  public:
-  MoonTrack(double from, double to) : start_(from) {
-    const int n = std::max(3, static_cast<int>(std::ceil((to - from) / MOON_NODE)) + 1);
+  MoonTrack(double from, double to) {
+    const double first = std::floor(from / MOON_NODE);
+    start_ = first * MOON_NODE;
+    const int n = std::max(3, static_cast<int>(std::ceil((to - start_) / MOON_NODE)) + 1);
     nodes_.resize(n);
-    for (int k = 0; k < n; ++k) sky::moon_geocentric(from + k * MOON_NODE, nodes_[k].p);
+    for (int k = 0; k < n; ++k) sky::moon_node(static_cast<std::int64_t>(first) + k, MOON_NODE, nodes_[k].p);
   }
   void at(double t, double p[3]) const {
     const int n = static_cast<int>(nodes_.size());
