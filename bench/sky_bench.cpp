@@ -5,12 +5,13 @@
 // turn and reports their ratio. Targets: a prediction with a site at most
 // 2 times the one without, a scan at most 1.5 times.
 //
-// The times are the CPU time of the calling thread (with one job the scan
-// computes on it alone).
+// The times are the CPU time of the computing thread (with one job the scan
+// computes on the calling thread alone; each scan here runs on a new one).
 #include <benchmark/benchmark.h>
 
 #include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shower/catalogue.hpp"
@@ -70,17 +71,23 @@ void BM_scan_with_a_site(benchmark::State& state) {
   site.site = VIENNA;
   site.visibility.night_table = state.range(0) == 1;
   size_t bytes = 0;
+  // Each scan on a thread of its own: the sky's days and the Moon's nodes
+  // kept for a thread start empty, as in a run of the program.
   const auto run = [&](const ScanOptions& options) {
-    size_t k = 0;
-    const double t0 = threadSeconds();
-    scan_lines(
-        [&](CatalogueEntry& e) {
-          if (k == entries.size()) return false;
-          e = entries[k++];
-          return true;
-        },
-        options, RecordFormat::Csv, [&](const std::string& text) { bytes += text.size(); });
-    return threadSeconds() - t0;
+    double seconds = 0.0;
+    std::thread([&] {
+      size_t k = 0;
+      const double t0 = threadSeconds();
+      scan_lines(
+          [&](CatalogueEntry& e) {
+            if (k == entries.size()) return false;
+            e = entries[k++];
+            return true;
+          },
+          options, RecordFormat::Csv, [&](const std::string& text) { bytes += text.size(); });
+      seconds = threadSeconds() - t0;
+    }).join();
+    return seconds;
   };
   double without = 0.0, with = 0.0;
   for (auto _ : state) {

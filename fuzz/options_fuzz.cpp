@@ -123,6 +123,11 @@ void checkDate(const std::string& text, const CalendarDate& d) {
     return;
   }
   const std::string day = rest.substr(0, tee);
+  // A final TT, with blanks before it or none, names the time scale.
+  if (!offset && time.size() >= 2 && time.compare(time.size() - 2, 2, "TT") == 0) {
+    time.erase(time.size() - 2);
+    while (!time.empty() && (time.back() == ' ' || time.back() == '\t')) time.pop_back();
+  }
   if (!digits(day) || time.size() < 5 || time[2] != ':' || !digits(time.substr(0, 2)) ||
       !digits(time.substr(3, 2))) {
     fault("a date and time accepted outside hh:mm", text);

@@ -41,7 +41,7 @@ struct EarthNode {
   double pvh[2][3];
   double pvb[2][3];
 };
-constexpr std::size_t EARTH_SLOTS = 256;
+constexpr std::size_t EARTH_SLOTS = 1024;  // some 2.8 years of days
 
 const EarthNode& earthNode(std::int64_t day) {
   thread_local std::array<EarthNode, EARTH_SLOTS> cache;
@@ -145,7 +145,7 @@ struct MoonNode {
   std::int64_t k = std::numeric_limits<std::int64_t>::min();
   double p[3];
 };
-constexpr std::size_t MOON_SLOTS = 512;
+constexpr std::size_t MOON_SLOTS = 4096;  // some 2.8 years of 6-hour nodes
 }  // namespace
 
 void moon_node(std::int64_t k, double node_days, double p[3]) {

@@ -280,6 +280,22 @@ TEST(InputReaders, ATimeInUtcIsTurnedToTerrestrialTime) {
   EXPECT_EQ(epoch.value(), julianDate(max.value()));
 }
 
+// Before year 1 the UTC's calendar is the program's (leap years -1, -4,
+// -8, ...): a time in UTC read and written back is the same text
+// (regression: the UTC was written a day early for dates before year 1,
+// found by options_fuzz with -0160-1-15T23:59:40Z).
+TEST(InputReaders, ATimeInUtcBeforeYearOneRoundTrips) {
+  for (const char* text : {"-0160-01-15T23:59:40.000Z", "-0001-02-29T12:00:00.000Z", "-0004-02-29T06:30:00.000Z",
+                           "-0005-03-01T00:00:00.000Z", "-0001-12-31T23:00:00.000Z", "0001-01-01T00:00:00.000Z",
+                           "-4714-06-01T12:00:00.000Z", "-9000-01-01T00:00:00.000Z", "1582-10-15T00:00:00.000Z",
+                           "1582-10-04T23:59:59.000Z"}) {
+    SCOPED_TRACE(text);
+    const Result<CalendarDate> read = read_date(Input::Perihelion, text);
+    ASSERT_TRUE(read.ok()) << read.refusal().reason;
+    EXPECT_EQ(format_utc_of_tt(julianDate(read.value()), 3), text);
+  }
+}
+
 TEST(InputReaders, ATimeInUtcRefused) {
   const struct {
     const char* text;
