@@ -3,7 +3,8 @@
 // or a date and time, a range of years, a whole orbit. Whatever the text,
 // a reader returns a value inside its range or a refusal that keeps the text
 // as given and names the input; each accepted date is checked against an
-// independent reading of its grammar.
+// independent reading of its grammar (a time in UTC, with its zone, against
+// the library's TT - UTC at the moment read).
 //
 // Input layout: byte 0 chooses the reader; the rest is the text, for the
 // range of years and the orbit several texts, one a line (year, to; q, e,
@@ -19,6 +20,8 @@
 #include "cli/commands.hpp"
 #include "cli/options.hpp"
 #include "shower/input.hpp"
+#include "shower/sky.hpp"
+#include "shower/time.hpp"
 
 namespace {
 
@@ -83,8 +86,30 @@ void checkDate(const std::string& text, const CalendarDate& d) {
   if (!digits(year.substr(year[0] == '-' || year[0] == '+' ? 1 : 0)) || !digits(month)) {
     fault("a date accepted with a year or month that is not digits", text);
   }
-  if (std::stoll(year) != d.year || std::stoll(month) != d.month) fault("year or month misread", text);
   const size_t tee = rest.find('T');
+  const std::string time0 = tee == std::string::npos ? "" : rest.substr(tee + 1);
+  // The zone of a time in UTC: Z, z or UTC (a blank before it or none), or
+  // an offset +hh, +hh:mm, +hhmm (or -) [minutes]; the time without it.
+  std::optional<int> offset;
+  std::string time = time0;
+  if (!time.empty() && (time.back() == 'Z' || time.back() == 'z')) {
+    offset = 0;
+    time.pop_back();
+  } else if (time.size() >= 3 && time.compare(time.size() - 3, 3, "UTC") == 0) {
+    offset = 0;
+    time.erase(time.size() - 3);
+    while (!time.empty() && (time.back() == ' ' || time.back() == '\t')) time.pop_back();
+  } else if (const size_t sign = time.find_first_of("+-"); sign != std::string::npos) {
+    const std::string zone = time.substr(sign + 1);
+    const std::string hh = zone.substr(0, 2);
+    const std::string mm = zone.size() == 5 && zone[2] == ':' ? zone.substr(3) : zone.size() == 4 ? zone.substr(2) : "";
+    if (!digits(hh) || (zone.size() != 2 && !digits(mm))) fault("an offset from UTC accepted outside +hh[:mm]", text);
+    const int minutes = std::stoi(hh) * 60 + (mm.empty() ? 0 : std::stoi(mm));
+    if (std::stoi(hh) > 23 || (!mm.empty() && std::stoi(mm) > 59)) fault("an offset from UTC accepted beyond 23:59", text);
+    offset = time[sign] == '-' ? -minutes : minutes;
+    time.erase(sign);
+  }
+  if (!offset && (std::stoll(year) != d.year || std::stoll(month) != d.month)) fault("year or month misread", text);
   if (tee == std::string::npos) {
     if (rest.empty() || !(rest[0] == '.' || (rest[0] >= '0' && rest[0] <= '9'))) {
       fault("a day accepted that does not begin with a digit or a point", text);
@@ -98,9 +123,8 @@ void checkDate(const std::string& text, const CalendarDate& d) {
     return;
   }
   const std::string day = rest.substr(0, tee);
-  std::string time = rest.substr(tee + 1);
   // A final TT, with blanks before it or none, names the time scale.
-  if (time.size() >= 2 && time.compare(time.size() - 2, 2, "TT") == 0) {
+  if (!offset && time.size() >= 2 && time.compare(time.size() - 2, 2, "TT") == 0) {
     time.erase(time.size() - 2);
     while (!time.empty() && (time.back() == ' ' || time.back() == '\t')) time.pop_back();
   }
@@ -116,8 +140,22 @@ void checkDate(const std::string& text, const CalendarDate& d) {
     }
     seconds += std::strtod(time.substr(6).c_str(), nullptr);
   }
-  if (std::stoi(time.substr(0, 2)) > 23 || std::stoi(time.substr(3, 2)) > 59 || seconds >= 86400.0) {
+  // A second 60 in the minute of a leap second of UTC alone.
+  const double dayLength = offset ? 86401.0 : 86400.0;
+  if (std::stoi(time.substr(0, 2)) > 23 || std::stoi(time.substr(3, 2)) > 59 || seconds >= dayLength) {
     fault("a time of day accepted outside 00:00 to 23:59:59.999999999", text);
+  }
+  if (offset) {
+    // TT = the local time less the offset plus TT - UTC there, as a Julian
+    // date (to the spacing of doubles there, 20 us near the present, 0.5 ms
+    // at the ends of the years -9999..9999): within 2 ms.
+    const double jd = julian_date_from_centuries(centuries_from_date(d));
+    const double local = julian_date_from_centuries(
+        centuries_from_date({static_cast<int>(std::stoll(year)), static_cast<int>(std::stoll(month)),
+                             std::stod(day) + seconds / 86400.0}));
+    const double expected = local - *offset / 1440.0 + tt_minus_utc(jd).seconds / 86400.0;
+    if (!(std::fabs(jd - expected) * 86400.0 <= 2e-3)) fault("a time in UTC turned to the wrong TT", text);
+    return;
   }
   const double expected = std::stod(day) + seconds / 86400.0;
   if (!(std::fabs(d.day - expected) <= 4e-15 * 32.0)) fault("the day and time misread", text);
@@ -164,7 +202,7 @@ void checkOne(uint8_t choice, const std::string& text) {
     case 4: {
       std::vector<std::string> l = lines(text);
       l.resize(6);
-      cli::OrbitOptions o{l[0], l[1], l[2], l[3], l[4], std::nullopt, std::nullopt};
+      cli::OrbitOptions o{l[0], l[1], l[2], l[3], l[4], std::nullopt, std::nullopt, std::nullopt};
       // The last line is the date, or the Julian date after a first "J".
       if (!l[5].empty() && l[5][0] == 'J') {
         o.tp = l[5].substr(1);

@@ -42,7 +42,6 @@ enum class Problem {
   NotANumber,        // not a decimal number
   NotAWholeNumber,   // not a whole number
   NotADate,          // neither YYYY-MM-DD.ddddd nor YYYY-MM-DDThh:mm:ss.sss
-  NotTerrestrialTime,  // a date and time in UTC (Z) or with an offset from UTC
   OutOfRange,        // read, but outside its range
   PerihelionChoice,  // the perihelion passage given both as a date and as a Julian date, or not at all
   LastBeforeFirst,   // the last year of the range before the first
@@ -102,22 +101,27 @@ struct YearRange {
 };
 Result<YearRange> read_years(const Source& source);
 
-// The perihelion passage as a calendar date, in one of two forms, both TT:
-//   [sign]YYYY-MM-DD[.ddddd]              the day with its fraction
-//   [sign]YYYY-MM-DDThh:mm[:ss[.sssssssss]]  ISO 8601, a whole day and the time
+// The perihelion passage as a calendar date of TT, in one of two forms:
+//   [sign]YYYY-MM-DD[.ddddd]              the day with its fraction, TT
+//   [sign]YYYY-MM-DDThh:mm[:ss[.sssssssss]][zone]  ISO 8601, a whole day and the time
 // The year may have any number of digits and a sign; the month and the day
 // have no sign (the day of the first form may have an exponent, as the
-// dialogue's day field); blanks may stand around the text, not within it. A time in UTC (a final Z) or with an offset from UTC is refused:
-// the time scale of the elements is TT. Each part is checked against the
-// dialogue's range (a day from 0 to less than 32, the time of day from
-// 00:00 to 23:59:59.999999999).
+// dialogue's day field); blanks may stand around the text, not within it.
+// The time is TT when it has no zone (or a final "TT"); a zone Z, "UTC" or
+// an offset from UTC (+hh, +hh:mm, +hhmm, or -) makes it a time of UTC (the
+// local time less the offset), turned to TT by tt_from_utc (shower/sky.hpp:
+// the leap-second table from 1960, Delta T by the model before and after
+// it); its day must be a day of the month, and its second may reach 60 in a
+// leap second (23:59:60 UTC). Each part is checked against the dialogue's
+// range (a day from 0 to less than 32, the time of day from 00:00 to
+// 23:59:59.999999999), the date of TT too.
 Result<CalendarDate> read_date(Input input, std::string_view text);
 
 // The epoch of osculation of the elements as a Julian date (TT): a date or a
 // date and time as read_date reads them, or else a number, the Julian date
 // itself; either within the calendar's range, the dates of the years -9999
 // to 9999 (the range of Field::PerihelionJulianDate). A time in UTC is
-// refused as read_date refuses it.
+// turned to TT as read_date turns it.
 Result<double> read_epoch(Input input, std::string_view text);
 
 // The parent orbit: the elements Input::Q, E, Peri, Node, Incl, each read as

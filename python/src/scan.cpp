@@ -56,12 +56,13 @@ struct Columns {
   std::vector<double> epoch;  // the columns after the status
 
   // With a site: what it sees of each maximum (the fields of the records
-  // written with --site), NaN and "" for a record without a prediction.
+  // written with --site), NaN and "" for a record without a prediction. The
+  // scan's threads compute it (ScanOptions::site) with the records, as for
+  // the command line; here it is only collected.
   static constexpr int site_number_count = 7;
   static constexpr const char* site_number_names[site_number_count] = {
       "radiant_alt", "radiant_az", "sun_alt", "moon_alt", "moon_illum", "moon_sep", "best_alt"};
-  std::optional<Site> site;
-  VisibilityOptions visibility_options;
+  bool with_site = false;
   std::vector<double> site_numbers[site_number_count];
   std::vector<std::string> dark_start_utc, dark_end_utc, best_utc;
 
@@ -70,8 +71,8 @@ struct Columns {
     std::array<double, site_number_count> v;
     v.fill(none);
     std::string start, end, best;
-    if (r.prediction) {
-      const Visibility seen = visibility(*site, *r.prediction, visibility_options);
+    if (r.visibility) {
+      const Visibility& seen = *r.visibility;
       const SkyAt& at = seen.at_maximum;
       v = {at.radiant_altitude, at.radiant_azimuth, at.sun_altitude, at.moon_altitude,
            at.moon_illumination, at.moon_separation, seen.best_altitude.value_or(none)};
@@ -86,7 +87,7 @@ struct Columns {
   }
 
   void add(const ScanRecord& r, std::int64_t position) {
-    if (site) add_site(r);
+    if (with_site) add_site(r);
     constexpr double none = std::numeric_limits<double>::quiet_NaN();
     name.push_back(r.name);
     year.push_back(r.year);
@@ -145,7 +146,7 @@ py::dict to_dict(const Columns& c) {
   d["status"] = to_list(c.status);
   d["epoch_jd"] = to_array(c.epoch);
   d["max_utc"] = to_list(c.max_utc);
-  if (c.site) {
+  if (c.with_site) {
     for (int k = 0; k < 6; ++k) d[Columns::site_number_names[k]] = to_array(c.site_numbers[k]);
     d["dark_start_utc"] = to_list(c.dark_start_utc);
     d["dark_end_utc"] = to_list(c.dark_end_utc);
@@ -179,9 +180,10 @@ py::dict scan_columns(const std::vector<CatalogueEntry>& entries, int first_year
   options.max_d = max_d;
   options.max_dist = max_dist;
 
+  options.site = site;
+  options.visibility.darkness = darkness_argument(darkness);
   Columns columns;
-  columns.site = site;
-  columns.visibility_options.darkness = darkness_argument(darkness);
+  columns.with_site = site.has_value();
   std::int64_t position = 0;
   auto checked = std::chrono::steady_clock::now();
   const long total = static_cast<long>(entries.size());

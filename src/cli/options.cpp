@@ -36,8 +36,8 @@ namespace {
 // The command line's words for a refusal, each input named as written.
 std::string messageWith(const input::Refusal& r, const std::function<std::string(Input)>& name) {
   if (r.problem == Problem::PerihelionChoice) {
-    return "give the perihelion passage as --perihelion YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT) or as "
-           "--tp (its Julian date), one of the two";
+    return "give the perihelion passage as --perihelion YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT, or UTC "
+           "with Z or an offset) or as --tp (its Julian date), one of the two";
   }
   std::string s = input::message(r, name);
   // A text that is not a number, for an element of the orbit: its range too.

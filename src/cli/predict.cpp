@@ -232,15 +232,15 @@ void addPredictCommand(CLI::App& app, std::function<int()>& run) {
   args->perihelionOption =
       sub->add_option("--perihelion", args->perihelion,
                       "date of the perihelion passage (TT), the day with its fraction, e.g. 1992-12-11.99978, "
-                      "or a date and time of ISO 8601 in TT, e.g. 1992-12-11T23:59:41 (a time in UTC, with Z "
-                      "or an offset, is refused)")
+                      "or a date and time of ISO 8601, TT, e.g. 1992-12-11T23:59:41, or UTC with Z or an offset, "
+                      "e.g. 1992-12-11T23:58:42Z or 1992-12-12T00:58:42+01:00, turned to TT")
           ->type_name("YYYY-MM-DD.ddddd");
   args->tpOption =
       sub->add_option("--tp", args->tp, "the perihelion passage as a Julian date (TT)")->type_name("JD");
   args->perihelionOption->excludes(args->tpOption);
   args->epochOption =
       sub->add_option("--epoch", args->epoch,
-                      "the epoch of the elements (TT), a date as --perihelion takes it or a Julian date, e.g. "
+                      "the epoch of the elements, a date (TT, or UTC with Z) as --perihelion takes it or a Julian date, e.g. "
                       "2460200.5; written in the outputs, and a year far from it is noted")
           ->type_name("DATE|JD");
   args->orbitOptions.push_back(args->perihelionOption);

@@ -108,10 +108,14 @@ std::string visibilityText(const Prediction& prediction, const Site& site, const
     std::string line = fmt::format("{} arc (method {}): at the maximum, {} UTC ({}), the radiant is ",
                                    arc == Arc::PrePerihelion ? "Pre-perihelion" : "Post-perihelion",
                                    method_letter(a.best->method), clock(s.jd_tt), format_utc_of_tt(s.jd_tt));
-    line += s.radiant_altitude > 0.0 ? degrees(s.radiant_altitude) + " up in the " + compass(s.radiant_azimuth)
-                                     : degrees(-s.radiant_altitude) + " below the horizon";
+    // A radiant that is not a number (a fitted hyperbola's) stands nowhere.
+    const bool radiant = !std::isnan(s.radiant_altitude);
+    line += !radiant                   ? std::string("nowhere (not a number)")
+            : s.radiant_altitude > 0.0 ? degrees(s.radiant_altitude) + " up in the " + compass(s.radiant_azimuth)
+                                       : degrees(-s.radiant_altitude) + " below the horizon";
     const double limit = darkness_sun_altitude(options.darkness);
-    line += s.sun_altitude >= limit ? (s.radiant_altitude > 0.0 ? " but it is daylight or twilight" : ", in daylight or twilight")
+    line += s.sun_altitude >= limit ? (radiant && s.radiant_altitude > 0.0 ? " but it is daylight or twilight"
+                                                                           : ", in daylight or twilight")
                                     : ", in the dark";
     line += fmt::format(" (the Sun at {}, the Moon {:.0f}% lit at {})", degrees(s.sun_altitude),
                         100.0 * s.moon_illumination, degrees(s.moon_altitude));
@@ -124,10 +128,14 @@ std::string visibilityText(const Prediction& prediction, const Site& site, const
       const std::string moon = *v.moon_highest < 0.0  ? "below the horizon"
                                : *v.moon_lowest > 0.0 ? "above the horizon"
                                                       : "up part of the time";
-      line += fmt::format("; {} have the radiant from {} to {} (highest at {} UTC, factor sin h {:.2f}), the Moon "
-                          "{:.0f}% lit and {}",
-                          span, degrees(*v.radiant_lowest), degrees(*v.best_altitude), clock(*v.best_jd),
-                          v.best_factor, 100.0 * *v.moon_illumination, moon);
+      if (v.best_jd) {
+        line += fmt::format("; {} have the radiant from {} to {} (highest at {} UTC, factor sin h {:.2f}), the "
+                            "Moon {:.0f}% lit and {}",
+                            span, degrees(*v.radiant_lowest), degrees(*v.best_altitude), clock(*v.best_jd),
+                            v.best_factor, 100.0 * *v.moon_illumination, moon);
+      } else {
+        line += fmt::format("; {} have the Moon {:.0f}% lit and {}", span, 100.0 * *v.moon_illumination, moon);
+      }
     }
     out += line + ".\n";
     if (options.night_table) {

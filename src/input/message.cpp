@@ -22,7 +22,6 @@ std::string message(const Refusal& r, const std::function<std::string(Input)>& n
     case Problem::NotANumber:
     case Problem::NotAWholeNumber:
     case Problem::NotADate:
-    case Problem::NotTerrestrialTime:
     case Problem::Negative:
       return name(r.input) + " " + text::quoted(r.value) + ": " + r.reason;
     case Problem::OutOfRange: return name(r.input) + ": " + r.reason;

@@ -1,16 +1,21 @@
 // The perihelion passage as a calendar date, or as a date and time of
-// ISO 8601, in Terrestrial Time.
+// ISO 8601: in Terrestrial Time, or in UTC (a final Z, UTC or an offset
+// from UTC) turned to TT by the library's TT - UTC.
+#include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
+#include "sky/sky.hpp"
 #include "text/text.hpp"
 #include "shower/input.hpp"
+#include "shower/sky.hpp"
 
 namespace shower::input {
 
 namespace {
 
-const char* const NOT_A_DATE = "not a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT)";
+const char* const NOT_A_DATE = "not a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT, or UTC with Z or an offset)";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -36,8 +41,75 @@ struct TimeOfDay {
   int64_t fraction = 0;  // the decimals of the second as a whole number ...
   int decimals = 0;      // ... of so many digits
   std::string_view secondText;
+  // A time in UTC: the offset of the local time from UTC [minutes] (0 for
+  // Z); none for a time in TT.
+  std::optional<int> utcOffsetMinutes;
 };
 constexpr int MOST_DECIMALS = 9;
+
+
+// A date and time of UTC (given with its offset) turned to the date of TT:
+// the local time less the offset is UTC, whose TT is the library's
+// tt_from_utc (32.184 s + TAI - UTC from 1960 to the end of the leap-second
+// table, Delta T by the model before and after it). The second may reach 60
+// in the minute of a positive leap second, 23:59:60 UTC. TT comes as a
+// Julian date, to about 20 microseconds near the present (the spacing of
+// doubles near JD 2.4e6), then is carried onto the UTC date's day number.
+template <typename Refused>
+Result<CalendarDate> fromUtc(const TimeOfDay& tod, const CalendarDate& local, const Refused& refused) {
+  const int wholeDay = static_cast<int>(local.day);
+  if (wholeDay < 1 || wholeDay > sky::month_length(local.year, local.month) ||
+      (local.year == 1582 && local.month == 10 && wholeDay > 4 && wholeDay < 15)) {
+    return refused(Problem::OutOfRange,
+                   "day " + std::to_string(wholeDay) + " of the perihelion passage in UTC is not a day of " +
+                       std::to_string(local.year) + "-" + (local.month < 10 ? "0" : "") +
+                       std::to_string(local.month),
+                   Field::PerihelionDay, static_cast<double>(wholeDay));
+  }
+  // The local minute of the day less the offset, the days carried.
+  int minutes = tod.hour * 60 + tod.minute - *tod.utcOffsetMinutes;
+  std::int64_t jdn = sky::day_number(local.year, local.month, wholeDay);
+  while (minutes < 0) minutes += 1440, --jdn;
+  while (minutes >= 1440) minutes -= 1440, ++jdn;
+  UtcDateTime utc;
+  sky::date_of_day_number(jdn, utc.year, utc.month, utc.day);
+  utc.hour = minutes / 60;
+  utc.minute = minutes % 60;
+  double scale = 1.0;
+  for (int d = 0; d < tod.decimals; ++d) scale *= 10.0;
+  // Exact: a whole number of units below 2^53 over a power of ten.
+  utc.second = static_cast<double>(static_cast<std::int64_t>(tod.second) * static_cast<std::int64_t>(scale) +
+                                   tod.fraction) /
+               scale;
+  double jd_tt = 0.0;
+  try {
+    jd_tt = tt_from_utc(utc);
+  } catch (const std::invalid_argument&) {
+    if (tod.second > 59) {
+      return refused(Problem::OutOfRange,
+                     "second " + std::string(tod.secondText) + " of the perihelion passage is out of range: " +
+                         "accepted is from 0 to less than 60, or 61 in a leap second (23:59:60 UTC)",
+                     std::nullopt, text::number(tod.secondText, "second"));
+    }
+    return refused(Problem::OutOfRange,
+                   "the perihelion passage in UTC is out of range: accepted is a UTC of the years -9999 to 9999",
+                   std::nullopt, std::nullopt);
+  }
+  // Onto the UTC date's day number: jd0 is exact (a half day), and so is the
+  // difference of two near doubles.
+  const double jd0 = static_cast<double>(jdn) - 0.5;
+  const double days = jd_tt - jd0;  // 0 <= days < 1 but for the offset TT - UTC
+  const double carry = std::floor(days);
+  CalendarDate tt;
+  int day = 1;
+  sky::date_of_day_number(jdn + static_cast<std::int64_t>(carry), tt.year, tt.month, day);
+  tt.day = day + (days - carry);
+  for (const auto& [field, value] : {std::pair{Field::PerihelionYear, static_cast<double>(tt.year)},
+                                     std::pair{Field::PerihelionDay, tt.day}}) {
+    if (!accepted(field, value)) return refused(Problem::OutOfRange, InputError(field, value).what(), field, value);
+  }
+  return tt;
+}
 
 }  // namespace
 
@@ -97,16 +169,29 @@ Result<CalendarDate> read_date(Input input, std::string_view text) {
     // The time scale said aloud: TT, the scale the time is read in anyway.
     if (text::trim(rest) == "TT") rest = {};
     if (!rest.empty()) {
-      // A time in UTC or with an offset from it: TT differs from UTC by
-      // ΔT, which this program does not model; the elements' time scale is TT.
-      const bool utc = rest == "Z" || rest == "z" || text::trim(rest) == "UTC" ||
-                       ((rest[0] == '+' || rest[0] == '-') && rest.size() > 1 && isDigit(rest[1]));
-      if (utc) {
-        return refused(Problem::NotTerrestrialTime,
-                       "the perihelion passage is a time in TT (Terrestrial Time): give it without Z or an "
-                       "offset from UTC");
+      // UTC: a final Z (or z), UTC with or without a blank before it, or an
+      // offset from UTC of ISO 8601, +hh, +hh:mm or +hhmm (or -), the local
+      // time being UTC plus the offset.
+      if (rest == "Z" || rest == "z" || text::trim(rest) == "UTC") {
+        tod.utcOffsetMinutes = 0;
+      } else if (rest[0] == '+' || rest[0] == '-') {
+        int oh = 0, om = 0;
+        // +hh, +hh:mm or +hhmm: digits in those places and nothing else.
+        const std::string_view form = rest.size() == 3 ? "+dd" : rest.size() == 6 ? "+dd:dd" : "+dddd";
+        bool fits = rest.size() == form.size();
+        for (size_t i = 1; fits && i < rest.size(); ++i) fits = form[i] == 'd' ? isDigit(rest[i]) : rest[i] == ':';
+        if (!fits) return notADate();
+        oh = (rest[1] - '0') * 10 + (rest[2] - '0');
+        if (rest.size() > 3) om = (rest[rest.size() - 2] - '0') * 10 + (rest.back() - '0');
+        if (oh > 23 || om > 59) {
+          return refused(Problem::OutOfRange,
+                         "offset from UTC " + std::string(rest) +
+                             " of the perihelion passage is out of range: accepted is from -23:59 to +23:59");
+        }
+        tod.utcOffsetMinutes = (rest[0] == '-' ? -1 : 1) * (oh * 60 + om);
+      } else {
+        return notADate();
       }
-      return notADate();
     }
     time = tod;
   } else {
@@ -164,6 +249,7 @@ Result<CalendarDate> read_date(Input input, std::string_view text) {
                        " of the perihelion passage is out of range: accepted is a whole number from 0 to 59",
                    std::nullopt, tod.minute);
   }
+  if (tod.utcOffsetMinutes) return fromUtc(tod, date, refused);
   if (tod.second > 59) {
     // TT has no leap seconds: a minute of TT has 60 seconds, 0 to 59.999...
     return refused(Problem::OutOfRange,

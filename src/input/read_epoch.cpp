@@ -25,14 +25,13 @@ Result<double> read_epoch(Input input, std::string_view text) {
   const Result<CalendarDate> date = read_date(input, text);
   if (date.ok()) return julian_date_from_centuries(centuries_from_date(date.value()));
   const Problem problem = date.refusal().problem;
-  if (problem == Problem::NotTerrestrialTime) return date.refusal();
   if (problem == Problem::OutOfRange) return outOfRange(std::nullopt);
   const Result<double> jd = read_number(input, text);
   if (!jd.ok()) {
     return Refusal{input,
                    Problem::NotADate,
                    given,
-                   "not a Julian date, nor a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT)",
+                   "not a Julian date, nor a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT, or UTC with Z or an offset)",
                    std::nullopt,
                    std::nullopt,
                    std::nullopt};

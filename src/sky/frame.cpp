@@ -1,6 +1,9 @@
 // The observer's frame at a moment, and the places of the radiant, the Sun
 // and the Moon in it.
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <erfam.h>
 
@@ -28,6 +31,55 @@ void standardAtmosphere(double height, double& phpa, double& tc) {
 
 double ut1OfTt(double jd_tt) { return jd_tt - tt_minus_utc(jd_tt).seconds / 86400.0; }
 
+// The Earth's heliocentric and barycentric position and velocity by
+// eraEpv00 at whole Julian dates (TT), kept for the thread: the nights of a
+// scan's records of one year share their days, so that most frames need no
+// eraEpv00 of their own. The slot of a day is fixed (its number modulo the
+// slots), so that a value never depends on what the cache held before.
+struct EarthNode {
+  std::int64_t day = std::numeric_limits<std::int64_t>::min();
+  double pvh[2][3];
+  double pvb[2][3];
+};
+constexpr std::size_t EARTH_SLOTS = 1024;  // some 2.8 years of days
+
+const EarthNode& earthNode(std::int64_t day) {
+  thread_local std::array<EarthNode, EARTH_SLOTS> cache;
+  EarthNode& n = cache[static_cast<std::uint64_t>(day) % EARTH_SLOTS];
+  if (n.day != day) {
+    eraEpv00(static_cast<double>(day), 0.0, n.pvh, n.pvb);
+    n.day = day;
+  }
+  return n;
+}
+
+// Cubic Hermite interpolation of a position and velocity [AU, AU/day]
+// between two days a and b, at the fraction x (0..1) of the day: the
+// position to some 1e-9 AU and the velocity to some 1e-9 AU/day (the
+// Earth's fourth derivative, the Moon's pull on it included, is below 2e-7
+// AU/day^4), far below what the observed places can show.
+void hermite(const double a[2][3], const double b[2][3], double x, double out[2][3]) {
+  const double x2 = x * x, x3 = x2 * x;
+  const double h00 = 2.0 * x3 - 3.0 * x2 + 1.0, h10 = x3 - 2.0 * x2 + x, h01 = -2.0 * x3 + 3.0 * x2,
+               h11 = x3 - x2;
+  const double d00 = 6.0 * x2 - 6.0 * x, d10 = 3.0 * x2 - 4.0 * x + 1.0, d01 = -6.0 * x2 + 6.0 * x,
+               d11 = 3.0 * x2 - 2.0 * x;
+  for (int i = 0; i < 3; ++i) {
+    out[0][i] = h00 * a[0][i] + h10 * a[1][i] + h01 * b[0][i] + h11 * b[1][i];
+    out[1][i] = d00 * a[0][i] + d10 * a[1][i] + d01 * b[0][i] + d11 * b[1][i];
+  }
+}
+
+// The Earth at a moment [AU, AU/day]: heliocentric pvh, barycentric pvb.
+void earthAt(double jd_tt, double pvh[2][3], double pvb[2][3]) {
+  const double day = std::floor(jd_tt);
+  const EarthNode a = earthNode(static_cast<std::int64_t>(day));
+  const EarthNode& b = earthNode(static_cast<std::int64_t>(day) + 1);
+  const double x = jd_tt - day;
+  hermite(a.pvh, b.pvh, x, pvh);
+  hermite(a.pvb, b.pvb, x, pvb);
+}
+
 }  // namespace
 
 // The astrometry of eraApco13 with TT given rather than UTC (so that the
@@ -40,7 +92,7 @@ Frame make_frame(const Site& site, double jd_tt) {
   f.jd_ut1 = ut1OfTt(jd_tt);
   f.site_height = site.height;
   double pvh[2][3], pvb[2][3];
-  eraEpv00(jd_tt, 0.0, pvh, pvb);
+  earthAt(jd_tt, pvh, pvb);
   for (int i = 0; i < 3; ++i) {
     f.earth_p[i] = pvh[0][i];
     f.earth_v[i] = pvh[1][i];
@@ -86,6 +138,25 @@ void moon_geocentric(double jd_tt, double p[3]) {
   double pv[2][3];
   eraMoon98(jd_tt, 0.0, pv);
   for (int i = 0; i < 3; ++i) p[i] = pv[0][i];
+}
+
+namespace {
+struct MoonNode {
+  std::int64_t k = std::numeric_limits<std::int64_t>::min();
+  double p[3];
+};
+constexpr std::size_t MOON_SLOTS = 4096;  // some 2.8 years of 6-hour nodes
+}  // namespace
+
+void moon_node(std::int64_t k, double node_days, double p[3]) {
+  // Kept for the thread, as the Earth's days above: a slot fixed by k.
+  thread_local std::array<MoonNode, MOON_SLOTS> cache;
+  MoonNode& n = cache[static_cast<std::uint64_t>(k) % MOON_SLOTS];
+  if (n.k != k) {
+    moon_geocentric(static_cast<double>(k) * node_days, n.p);
+    n.k = k;
+  }
+  for (int i = 0; i < 3; ++i) p[i] = n.p[i];
 }
 
 void site_geocentric(const Frame& frame, const eraASTROM& astrom, const Site& site, double p[3]) {

@@ -53,6 +53,10 @@ void radiant_cirs(const Frame& frame, double ra, double dec, double& ri, double&
 void sun_geocentric(const Frame& frame, double jd_tt, double p[3]);
 // The Moon's geocentric position [AU] (eraMoon98).
 void moon_geocentric(double jd_tt, double p[3]);
+// The same at the node k of a grid of node_days (always the same for a
+// caller), at k * node_days, kept for the thread so that nearby nights
+// share their nodes.
+void moon_node(std::int64_t k, double node_days, double p[3]);
 // The position of the site relative to the geocentre at a moment [AU, GCRS].
 void site_geocentric(const Frame& frame, const eraASTROM& astrom, const Site& site, double p[3]);
 // The CIRS direction of a body at geocentric position p [AU] seen from the

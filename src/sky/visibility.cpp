@@ -1,6 +1,8 @@
 // The sky of a site at a moment and the night around a maximum.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "sky/sky.hpp"
@@ -31,13 +33,16 @@ double wrap2pi(double a) {
   return a < 0.0 ? a + 2.0 * PI : a;
 }
 
-// The Moon along a span of time.
+// The Moon along a span of time, from nodes at whole multiples of
+// MOON_NODE (JD, TT), shared by the nights of a thread.
 class MoonTrack {
  public:
-  MoonTrack(double from, double to) : start_(from) {
-    const int n = std::max(3, static_cast<int>(std::ceil((to - from) / MOON_NODE)) + 1);
+  MoonTrack(double from, double to) {
+    const double first = std::floor(from / MOON_NODE);
+    start_ = first * MOON_NODE;
+    const int n = std::max(3, static_cast<int>(std::ceil((to - start_) / MOON_NODE)) + 1);
     nodes_.resize(n);
-    for (int k = 0; k < n; ++k) sky::moon_geocentric(from + k * MOON_NODE, nodes_[k].p);
+    for (int k = 0; k < n; ++k) sky::moon_node(static_cast<std::int64_t>(first) + k, MOON_NODE, nodes_[k].p);
   }
   void at(double t, double p[3]) const {
     const int n = static_cast<int>(nodes_.size());
@@ -65,6 +70,15 @@ class Sky {
     sky::radiant_cirs(frame_, ra * DEG, dec * DEG, ri_, di_);
     unrefracted_ = frame_.astrom;
     unrefracted_.refa = unrefracted_.refb = 0.0;
+    // The Sun's CIRS place a day either side of the maximum and at it, for
+    // its quadratic course over the days searched for darkness (its right
+    // ascension and declination turn smoothly by about a degree a day: the
+    // quadratic holds them to well under an arcsecond within 2.5 days).
+    double r[3], d[3];
+    for (int k = 0; k < 3; ++k) sunCirs(frame_.astrom, jd_tt + (k - 1), r[k], d[k]);
+    for (const int k : {0, 2}) r[k] = r[1] + std::remainder(r[k] - r[1], 2.0 * PI);
+    sun_ri_ = {r[1], 0.5 * (r[2] - r[0]), 0.5 * (r[2] - 2.0 * r[1] + r[0])};
+    sun_di_ = {d[1], 0.5 * (d[2] - d[0]), 0.5 * (d[2] - 2.0 * d[1] + d[0])};
   }
 
   const sky::Frame& frame() const { return frame_; }
@@ -86,13 +100,20 @@ class Sky {
   }
   // The Sun's true (unrefracted) altitude [degrees], which the darkness
   // limits refer to.
+  // The geometric altitude of the Sun's centre from its hour angle (the
+  // local Earth rotation angle less its CIRS right ascension) and its
+  // declination, sin h = sin phi sin d + cos phi cos d cos H: what
+  // eraAtioq gives without refraction, but for the diurnal aberration
+  // (0.3 arcseconds at most) and with a few functions rather than its
+  // whole chain, since the search for darkness asks for it some hundred
+  // times a night.
   double sunTrueAltitude(double t) const {
-    eraASTROM a = unrefracted_;
-    eraAper(eraEra00(frame_.jd_ut1 + (t - frame_.jd_tt), 0.0), &a);
-    double ri, di, az, alt;
-    sunCirs(a, t, ri, di);
-    sky::observed(a, ri, di, az, alt);
-    return alt / DEG;
+    const double x = t - frame_.jd_tt;
+    const double ri = sun_ri_[0] + x * (sun_ri_[1] + x * sun_ri_[2]);
+    const double di = sun_di_[0] + x * (sun_di_[1] + x * sun_di_[2]);
+    const double ha = eraEra00(frame_.jd_ut1 + x, 0.0) + frame_.astrom.along - ri;
+    const double s = frame_.astrom.sphi * std::sin(di) + frame_.astrom.cphi * std::cos(di) * std::cos(ha);
+    return std::asin(std::clamp(s, -1.0, 1.0)) / DEG;
   }
   // The Moon's topocentric CIRS place from its geocentric position.
   void moonCirs(const eraASTROM& a, const double moon[3], double& ri, double& di) const {
@@ -142,6 +163,9 @@ class Sky {
   sky::Frame frame_;
   eraASTROM unrefracted_;
   double ri_ = 0.0, di_ = 0.0;
+  // The Sun's CIRS right ascension and declination as quadratics in the
+  // days from the maximum: value, rate, half the second derivative [rad].
+  std::array<double, 3> sun_ri_{}, sun_di_{};
 };
 
 double factor(double altitude_degrees) { return altitude_degrees > 0.0 ? std::sin(altitude_degrees * DEG) : 0.0; }
@@ -277,10 +301,14 @@ Visibility visibility(const Site& site, double right_ascension, double declinati
       }
       lowest = std::min(lowest, h);
     }
-    v.best_jd = best_t;
-    v.best_altitude = best / DEG;
-    v.best_factor = factor(best / DEG);
-    v.radiant_lowest = lowest / DEG;
+    // A radiant that is not a number (a fitted hyperbola's, say) stands
+    // nowhere: no moment is its highest.
+    if (!std::isnan(best)) {
+      v.best_jd = best_t;
+      v.best_altitude = best / DEG;
+      v.best_factor = factor(best / DEG);
+      v.radiant_lowest = lowest / DEG;
+    }
   }
 
   if (from || options.night_table) {

@@ -1,5 +1,5 @@
 // predict --epoch: the epoch of the elements as a Julian date, a date or a
-// date and time (TT), carried into the text, the JSON and the records, and
+// date and time (TT, or UTC turned to TT), carried into the text, the JSON and the records, and
 // the note of a year far from it; what it refuses, with the option's name.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 
 #include <string>
 #include <vector>
+
+#include "shower/sky.hpp"
 
 #include "../support/program.hpp"
 #include "../support/scan_records.hpp"
@@ -34,6 +36,8 @@ TEST(PredictEpoch, TheFormsOfTheEpochAreOneJulianDate) {
       {"1832-12-03", 2390520.5},
       {"1832-12-03.0", 2390520.5},
       {"1832-12-03T12:00", 2390521.0},
+      // A time in UTC, before 1960: TT - UT by the model.
+      {"1832-12-03T12:00Z", shower::tt_from_utc({1832, 12, 3, 12, 0, 0.0})},
       {" 2390520.5e0 ", 2390520.5},
   };
   for (const auto& c : cases) {
@@ -51,10 +55,10 @@ TEST(PredictEpoch, RefusedWithTheOptionsName) {
     const char* text;
     const char* err;
   } cases[] = {
-      {"", "shower: --epoch \"\": not a Julian date, nor a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT)\n"},
+      {"", "shower: --epoch \"\": not a Julian date, nor a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT, or UTC with Z or an offset)\n"},
       {"soon", "shower: --epoch \"soon\": not a Julian date, nor a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss "
-               "(TT)\n"},
-      {"1832-12-03T12:00Z", "shower: --epoch \"1832-12-03T12:00Z\": the perihelion passage is a time in TT"},
+               "(TT, or UTC with Z or an offset)\n"},
+      {"1832-12-03T12:00+24", "shower: --epoch: epoch \"1832-12-03T12:00+24\" is out of range"},
       {"1e10", "shower: --epoch: epoch \"1e10\" is out of range: accepted is a date of the years -9999 to 9999, "
                "a Julian date from -1930712.5 to less than 5373484.5 days\n"},
       {"10000-01-01", "shower: --epoch: epoch \"10000-01-01\" is out of range"},

@@ -111,9 +111,7 @@ TEST(Options, RefusalsNameTheOption) {
     return refusal([&] { orbitOption(x); });
   };
   const std::string qRange = "(perihelion distance: accepted is greater than 1e-08 and less than 10 AU)";
-  const std::string notADate = ": not a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT)";
-  const std::string notTT =
-      ": the perihelion passage is a time in TT (Terrestrial Time): give it without Z or an offset from UTC";
+  const std::string notADate = ": not a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT, or UTC with Z or an offset)";
   const std::string yearRangeText = "accepted is a whole number from -9999 to 9999";
   const struct {
     std::string got, expected;
@@ -152,11 +150,16 @@ TEST(Options, RefusalsNameTheOption) {
        "--perihelion \"2000-01-" + std::string(32, '9') + "...\"" + notADate},
       {dateRefused("2000-01-5e+-1"), "--perihelion \"2000-01-5e+-1\"" + notADate},
       {dateRefused("1992 -12-11"), "--perihelion \"1992 -12-11\"" + notADate},
-      // Dates and times: TT only; hh:mm or hh:mm:ss with at most nine decimals.
-      {dateRefused("1992-12-11T23:59:41Z"), "--perihelion \"1992-12-11T23:59:41Z\"" + notTT},
-      {dateRefused("1992-12-11T23:59:41+01:00"), "--perihelion \"1992-12-11T23:59:41+01:00\"" + notTT},
-      {dateRefused("1992-12-11T23:59-05"), "--perihelion \"1992-12-11T23:59-05\"" + notTT},
-      {dateRefused("1992-12-11T23:59:41 UTC"), "--perihelion \"1992-12-11T23:59:41 UTC\"" + notTT},
+      // Dates and times: hh:mm or hh:mm:ss with at most nine decimals; TT,
+      // or UTC with a zone of ISO 8601.
+      {dateRefused("1992-12-11T23:59:41Y"), "--perihelion \"1992-12-11T23:59:41Y\"" + notADate},
+      {dateRefused("1992-12-11T23:59+5"), "--perihelion \"1992-12-11T23:59+5\"" + notADate},
+      {dateRefused("1992-12-11T23:59:41+25"),
+       "--perihelion: offset from UTC +25 of the perihelion passage is out of range: accepted is from -23:59 to "
+       "+23:59"},
+      {dateRefused("1992-12-11T23:59:60Z"),
+       "--perihelion: second 60 of the perihelion passage is out of range: accepted is from 0 to less than 60, or 61 "
+       "in a leap second (23:59:60 UTC)"},
       {dateRefused("1992-12-11T23"), "--perihelion \"1992-12-11T23\"" + notADate},
       {dateRefused("1992-12-11T3:00"), "--perihelion \"1992-12-11T3:00\"" + notADate},
       {dateRefused("1992-12-11T23:59:41."), "--perihelion \"1992-12-11T23:59:41.\"" + notADate},
@@ -178,7 +181,7 @@ TEST(Options, RefusalsNameTheOption) {
        "--tp \"\": not a number (Julian date of perihelion passage: accepted is from -1930712.5 to less than "
        "5373484.5 days)"},
       {tpInstead(std::nullopt),
-       "give the perihelion passage as --perihelion YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT) or as --tp (its Julian date), one of "
+       "give the perihelion passage as --perihelion YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT, or UTC with Z or an offset) or as --tp (its Julian date), one of "
        "the two"},
       {refusal([] { yearOption("--year", "-10000"); }),
        "--year: year of investigation -10000 is out of range: " + yearRangeText},

@@ -349,7 +349,7 @@ TEST(CommandLine, UsageErrors) {
       // A year far out of its range in all its digits (regression: -1e+05).
       {given("--year", "-100000"), "--year: year of investigation -100000 is out of range"},
       {given("--perihelion", "2000-01-+5"), "--perihelion \"2000-01-+5\": not a date"},
-      {given("--perihelion", "1992-12-11T23:59:41Z"), "is a time in TT (Terrestrial Time): give it without Z"},
+      {given("--perihelion", "2017-12-31T23:59:60Z"), "--perihelion: second 60 of the perihelion passage is out of range"},
       {{"scan", "--year", "2026"}, "files"},
       {{"scan", FEW}, "--year is required"},
       {{"scan", FEW + ".missing", "--year", "2026"}, "cannot open " + FEW + ".missing: No such file or directory"},

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "shower/input.hpp"
+#include "shower/sky.hpp"
+#include "shower/time.hpp"
 
 namespace shower::input {
 namespace {
@@ -87,18 +89,18 @@ TEST(InputReaders, WhatARefusalHolds) {
       // A text that is not a date names no field, whatever words it holds.
       {"words for a date", read_orbit(orbit({{Input::Perihelion, "day of perihelion passage"}}).source()),
        Input::Perihelion, Problem::NotADate, "day of perihelion passage", std::nullopt, std::nullopt,
-       "--perihelion \"day of perihelion passage\": not a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT)",
-       "perihelion \"day of perihelion passage\": not a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT)"},
+       "--perihelion \"day of perihelion passage\": not a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT, or UTC with Z or an offset)",
+       "perihelion \"day of perihelion passage\": not a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT, or UTC with Z or an offset)"},
       {"an hour out of range", read_orbit(orbit({{Input::Perihelion, "2000-01-01T25:00"}}).source()),
        Input::Perihelion, Problem::OutOfRange, "2000-01-01T25:00", std::nullopt, 25.0,
        "--perihelion: hour 25 of the perihelion passage is out of range: accepted is a whole number from 0 to 23",
        "perihelion: hour 25 of the perihelion passage is out of range: accepted is a whole number from 0 to 23"},
-      {"a time in UTC", read_orbit(orbit({{Input::Perihelion, "2000-01-01T12:00Z"}}).source()), Input::Perihelion,
-       Problem::NotTerrestrialTime, "2000-01-01T12:00Z", std::nullopt, std::nullopt,
-       "--perihelion \"2000-01-01T12:00Z\": the perihelion passage is a time in TT (Terrestrial Time): give it "
-       "without Z or an offset from UTC",
-       "perihelion \"2000-01-01T12:00Z\": the perihelion passage is a time in TT (Terrestrial Time): give it "
-       "without Z or an offset from UTC"},
+      {"an offset from UTC out of range", read_orbit(orbit({{Input::Perihelion, "2000-01-01T12:00+24:00"}}).source()),
+       Input::Perihelion, Problem::OutOfRange, "2000-01-01T12:00+24:00", std::nullopt, std::nullopt,
+       "--perihelion: offset from UTC +24:00 of the perihelion passage is out of range: accepted is from -23:59 to "
+       "+23:59",
+       "perihelion: offset from UTC +24:00 of the perihelion passage is out of range: accepted is from -23:59 to "
+       "+23:59"},
       {"tp out of range", read_orbit(orbit({{Input::Tp, "1e10"}}, true).source()), Input::Tp, Problem::OutOfRange,
        "1e10", Field::PerihelionJulianDate, 1e10,
        "--tp: Julian date of perihelion passage 1e+10 is out of range: accepted is from -1930712.5 to less than "
@@ -211,6 +213,131 @@ TEST(InputReaders, ADateAndTimeIsTheDateWithItsFraction) {
   ASSERT_TRUE(jd.ok());
   // DATEJD of the date and (jd - 2451545) / 36525 agree to the last bit here.
   EXPECT_EQ(jd.value().perihelion_time, date.value().perihelion_time);
+}
+
+
+// The Julian date (TT) of a date read.
+double julianDate(const CalendarDate& d) { return julian_date_from_centuries(centuries_from_date(d)); }
+
+// A date and time of UTC is turned to TT by the library's TT - UTC: the
+// reading is tt_from_utc's moment (to the spacing of doubles near JD 2.4e6,
+// 20 us), and back to UTC it is the text read, to the millisecond. Every
+// writing of the same moment (Z, UTC, offsets that carry the date back or
+// forth across a month, a year) is the same date of TT to the last bit.
+TEST(InputReaders, ATimeInUtcIsTurnedToTerrestrialTime) {
+  const struct {
+    const char* text;
+    UtcDateTime utc;         // the moment, in UTC
+    const char* same_as;     // another writing of it, read to the same bits
+    TimeSource source;       // where TT - UTC comes from
+  } cases[] = {
+      {"1992-12-11T23:59:41Z", {1992, 12, 11, 23, 59, 41.0}, "1992-12-12T01:29:41+01:30", TimeSource::LeapSeconds},
+      {"1992-12-11T23:59:41.125Z", {1992, 12, 11, 23, 59, 41.125}, "1992-12-11T23:59:41.125 UTC",
+       TimeSource::LeapSeconds},
+      {"2026-08-12T10:33:12Z", {2026, 8, 12, 10, 33, 12.0}, "2026-08-12T05:33:12-05", TimeSource::LeapSeconds},
+      {"2000-02-29T23:00Z", {2000, 2, 29, 23, 0, 0.0}, "2000-03-01T01:00+0200", TimeSource::LeapSeconds},
+      {"1999-12-31T23:59:30Z", {1999, 12, 31, 23, 59, 30.0}, "2000-01-01T00:29:30+00:30", TimeSource::LeapSeconds},
+      {"2000-03-01T03:00Z", {2000, 3, 1, 3, 0, 0.0}, "2000-02-29T23:00-04:00", TimeSource::LeapSeconds},
+      // The last second of 2016 was a leap second (TAI - UTC 36 s before it,
+      // 37 s after: TT - UTC = 69.184 s from 2017 on).
+      {"2016-12-31T23:59:60.5Z", {2016, 12, 31, 23, 59, 60.5}, "2017-01-01T00:59:60.5+01:00",
+       TimeSource::LeapSeconds},
+      // Before 1960, Delta T by the model, UTC taken as UT.
+      {"1900-01-01T00:00Z", {1900, 1, 1, 0, 0, 0.0}, "1899-12-31T19:00-05:00", TimeSource::DeltaTModel},
+      {"-0500-06-15T12:00:00Z", {-500, 6, 15, 12, 0, 0.0}, "-0500-06-15T12:00:00z", TimeSource::DeltaTModel},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Result<CalendarDate> read = read_date(Input::Perihelion, c.text);
+    ASSERT_TRUE(read.ok()) << read.refusal().reason;
+    const double jd = julianDate(read.value());
+    EXPECT_NEAR(jd, tt_from_utc(c.utc), 2e-9);
+    EXPECT_EQ(tt_minus_utc(jd).source, c.source);
+    // The round trip to the millisecond: the text back, as UTC.
+    EXPECT_EQ(format_utc_of_tt(jd, 3), format_utc(c.utc, 3));
+    const Result<CalendarDate> same = read_date(Input::Perihelion, c.same_as);
+    ASSERT_TRUE(same.ok()) << c.same_as;
+    EXPECT_EQ(same.value().year, read.value().year);
+    EXPECT_EQ(same.value().month, read.value().month);
+    EXPECT_EQ(same.value().day, read.value().day);
+  }
+  // TT - UTC is 69.184 s in 2026: 10:33:12 UTC is 10:34:21.184 TT.
+  const Result<CalendarDate> max = read_date(Input::Perihelion, "2026-08-12T10:33:12Z");
+  ASSERT_TRUE(max.ok());
+  EXPECT_EQ(max.value().year, 2026);
+  EXPECT_EQ(max.value().month, 8);
+  EXPECT_NEAR(max.value().day, 12.0 + (10 * 3600 + 34 * 60 + 21.184) / 86400.0, 1e-9);
+  // The TT of a time in UTC is not the same text read as TT.
+  const Result<CalendarDate> tt = read_date(Input::Perihelion, "2026-08-12T10:33:12");
+  ASSERT_TRUE(tt.ok());
+  EXPECT_NEAR((max.value().day - tt.value().day) * 86400.0, 69.184, 1e-4);
+  // The orbit's perihelion time, and the epoch's Julian date, come the same way.
+  const Result<ParentOrbit> o = read_orbit(orbit({{Input::Perihelion, "2026-08-12T10:33:12Z"}}).source());
+  ASSERT_TRUE(o.ok());
+  EXPECT_EQ(o.value().perihelion_time, centuries_from_date(max.value()));
+  const Result<double> epoch = read_epoch(Input::Epoch, "2026-08-12T10:33:12Z");
+  ASSERT_TRUE(epoch.ok());
+  EXPECT_EQ(epoch.value(), julianDate(max.value()));
+}
+
+// Before year 1 the UTC's calendar is the program's (leap years -1, -4,
+// -8, ...): a time in UTC read and written back is the same text
+// (regression: the UTC was written a day early for dates before year 1,
+// found by options_fuzz with -0160-1-15T23:59:40Z).
+TEST(InputReaders, ATimeInUtcBeforeYearOneRoundTrips) {
+  for (const char* text : {"-0160-01-15T23:59:40.000Z", "-0001-02-29T12:00:00.000Z", "-0004-02-29T06:30:00.000Z",
+                           "-0005-03-01T00:00:00.000Z", "-0001-12-31T23:00:00.000Z", "0001-01-01T00:00:00.000Z",
+                           "-4714-06-01T12:00:00.000Z", "-9000-01-01T00:00:00.000Z", "1582-10-15T00:00:00.000Z",
+                           "1582-10-04T23:59:59.000Z"}) {
+    SCOPED_TRACE(text);
+    const Result<CalendarDate> read = read_date(Input::Perihelion, text);
+    ASSERT_TRUE(read.ok()) << read.refusal().reason;
+    EXPECT_EQ(format_utc_of_tt(julianDate(read.value()), 3), text);
+  }
+}
+
+TEST(InputReaders, ATimeInUtcRefused) {
+  const struct {
+    const char* text;
+    Problem problem;
+    const char* reason;
+  } cases[] = {
+      // No leap second at the end of 2017 (TT - UTC 69.184 s from 2017 to 2026).
+      {"2017-12-31T23:59:60Z", Problem::OutOfRange,
+       "second 60 of the perihelion passage is out of range: accepted is from 0 to less than 60, or 61 in a leap "
+       "second (23:59:60 UTC)"},
+      // A second 60 only in the minute before midnight of UTC.
+      {"2016-12-31T23:59:60+01:00", Problem::OutOfRange,
+       "second 60 of the perihelion passage is out of range: accepted is from 0 to less than 60, or 61 in a leap "
+       "second (23:59:60 UTC)"},
+      {"2016-12-31T23:59:60", Problem::OutOfRange,
+       "second 60 of the perihelion passage is out of range: accepted is from 0 to less than 60"},
+      // The day of a time in UTC is a day of its month.
+      {"2001-02-29T12:00Z", Problem::OutOfRange, "day 29 of the perihelion passage in UTC is not a day of 2001-02"},
+      {"2001-02-00T12:00Z", Problem::OutOfRange, "day 0 of the perihelion passage in UTC is not a day of 2001-02"},
+      {"1582-10-10T12:00Z", Problem::OutOfRange, "day 10 of the perihelion passage in UTC is not a day of 1582-10"},
+      {"2000-01-01T12:00-00:60", Problem::OutOfRange,
+       "offset from UTC -00:60 of the perihelion passage is out of range: accepted is from -23:59 to +23:59"},
+      // Beyond the year 9999 once turned to TT.
+      {"9999-12-31T23:59:59Z", Problem::OutOfRange,
+       "year of perihelion passage 10000 is out of range: accepted is a whole number from -9999 to 9999"},
+      {"2000-01-01T12:00+1", Problem::NotADate, nullptr},
+      {"2000-01-01T12:00+01:0", Problem::NotADate, nullptr},
+      {"2000-01-01T12:00+01:000", Problem::NotADate, nullptr},
+      {"2000-01-01T12:00 Z", Problem::NotADate, nullptr},
+      {"2000-01-01T12:00ZZ", Problem::NotADate, nullptr},
+      {"2000-01-01.5Z", Problem::NotADate, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Result<CalendarDate> r = read_date(Input::Perihelion, c.text);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.refusal().problem, c.problem);
+    EXPECT_EQ(r.refusal().value, c.text);
+    if (c.reason) {
+      EXPECT_EQ(r.refusal().reason, c.reason);
+    }
+  }
 }
 
 }  // namespace

@@ -20,18 +20,21 @@ from conftest import COMET_LIST, STOPPED, SWIFT_TUTTLE, bits, run_program
 TEXT_COLUMNS = ("name", "arc", "method", "max_date", "status", "max_utc")
 
 
-def assert_frame_is_csv(frame, text):
+SITE_TEXT_COLUMNS = ("dark_start_utc", "dark_end_utc", "best_utc")
+
+
+def assert_frame_is_csv(frame, text, columns=shower.COLUMNS):
     """The DataFrame holds the CSV's rows: the same text in the text
     columns, the same integer year, every number to the last bit (NaN where
     the field is empty)."""
     rows = list(csv.reader(io.StringIO(text)))
-    assert tuple(rows[0]) == shower.COLUMNS
-    assert list(frame.columns) == list(shower.COLUMNS)
+    assert tuple(rows[0]) == tuple(columns)
+    assert list(frame.columns) == list(columns)
     assert len(frame) == len(rows) - 1
-    for column in shower.COLUMNS:
-        values = [row[shower.COLUMNS.index(column)] for row in rows[1:]]
+    for column in columns:
+        values = [row[list(columns).index(column)] for row in rows[1:]]
         got = frame[column]
-        if column in TEXT_COLUMNS:
+        if column in TEXT_COLUMNS + SITE_TEXT_COLUMNS:
             assert got.dtype == object
             assert got.tolist() == values, column
         elif column == "year":
@@ -77,6 +80,24 @@ def test_scan_options_equal_the_command_lines(program, part_of_the_list, options
                        *options)
     assert_frame_is_csv(frame, text)
     assert len(frame) > 0
+
+
+@pytest.mark.parametrize("site, options, kwargs", [
+    (shower.Site(48.2, 16.4, 200.0), ["--site", "48.2,16.4,200"], dict(all_methods=True)),
+    # Near the north pole on the date line: midnight sun and polar night.
+    (shower.Site(89.5, -180.0), ["--site", "89.5,-180", "--darkness", "astronomical"],
+     dict(darkness="astronomical")),
+])
+def test_a_scan_for_a_site_equals_the_command_lines(program, part_of_the_list, site, options, kwargs):
+    """The site's columns come from the scan's threads, as the command line's
+    do: the same records to the last bit, on one thread or several."""
+    entries = shower.read_catalogue(part_of_the_list)
+    frame = shower.scan(entries, 2026, site=site, jobs=4, **kwargs)
+    text = run_program(program, "scan", str(part_of_the_list), "--year", "2026",
+                       *(["--all-methods"] if kwargs.get("all_methods") else []), *options)
+    assert_frame_is_csv(frame, text, shower.COLUMNS + shower.SITE_COLUMNS)
+    assert (frame["dark_start_utc"] != "").any()
+    assert frame.equals(shower.scan(entries, 2026, site=site, jobs=1, **kwargs))
 
 
 def test_a_stopped_method_is_the_status_of_both_its_arcs():

@@ -147,6 +147,86 @@ def test_scan_records_with_match_follow_the_schema():
     assert any(r["iau_code"] is None for r in jsonl)
 
 
+SITE_FIELDS = ["radiant_alt", "radiant_az", "sun_alt", "moon_alt", "moon_illum", "moon_sep", "dark_start_utc",
+               "dark_end_utc", "best_utc", "best_alt"]
+# Sites that reach every kind of night: Sydney (southern, dark nights), and
+# a site near the north pole on the date line (midnight sun in summer, polar
+# night in winter, -180 written as 180).
+SITES = {"sydney": "-33.87,151.21,58", "pole": "89.5,-180"}
+
+
+@pytest.fixture(scope="module", params=list(SITES))
+def site_scan(request):
+    """The comet list for one year, best methods, from a site, in both formats."""
+    args = ("scan", COMETS, "--year", YEAR, "--site", SITES[request.param])
+    return (request.param, jsonl_records(run(*args, "--format", "jsonl")), csv_records(run(*args)))
+
+
+@pytest.fixture(scope="module")
+def plain_scan():
+    return jsonl_records(run("scan", COMETS, "--year", YEAR, "--format", "jsonl"))
+
+
+def test_scan_records_with_a_site_follow_the_schema(site_scan, plain_scan):
+    name, jsonl, csv_rows = site_scan
+    assert jsonl == csv_rows
+    v = validator(RECORD)
+    for r in jsonl:
+        assert list(r)[-11:] == ["max_utc", *SITE_FIELDS]
+        assert not errors(v, r), (r, errors(v, r))
+    # The fields before them are the records without a site, unchanged.
+    assert [{k: x for k, x in r.items() if k not in SITE_FIELDS} for r in jsonl] == plain_scan
+    ok = [r for r in jsonl if r["status"] == "ok"]
+    # A radiant that is not a number (2I/Borisov's fitted hyperbola) has
+    # none of the radiant's fields, but the Sun and the Moon.
+    borisov = [r for r in ok if r["alpha"] is None]
+    assert borisov
+    for r in borisov:
+        assert r["radiant_alt"] is None and r["best_utc"] is None and r["best_alt"] is None
+        assert r["sun_alt"] is not None
+    dark = [r for r in ok if r["dark_start_utc"] is not None]
+    no_dark = [r for r in ok if r["dark_start_utc"] is None and r["best_utc"] is None]
+    polar_night = [r for r in ok if r["dark_start_utc"] is None and r["best_utc"] is not None]
+    if name == "sydney":
+        assert len(dark) == len(ok)
+        assert any(r["best_alt"] > 0 for r in dark) and any(r["best_alt"] < 0 for r in dark)
+    else:
+        # Near the pole: days without a dark period and nights without a day.
+        assert no_dark and polar_night
+        # The limit is on the Sun's true altitude; sun_alt is observed, and
+        # ERFA's refraction below the horizon is that of 83 degrees from the
+        # zenith, some 0.1 degree.
+        for r in no_dark:
+            assert r["sun_alt"] > -12.25
+        for r in polar_night:
+            assert r["sun_alt"] < -11.75
+    for r in dark:
+        assert r["dark_start_utc"] < r["dark_end_utc"]
+        if r["best_utc"] is not None:
+            assert r["dark_start_utc"] <= r["best_utc"] <= r["dark_end_utc"]
+
+
+SITE_CHANGES = [
+    ("an azimuth of 360", lambda r: {**r, "radiant_az": 360.0}),
+    ("an altitude beyond the zenith", lambda r: {**r, "radiant_alt": 90.5}),
+    ("the Moon more than full", lambda r: {**r, "moon_illum": 1.5}),
+    ("a separation beyond 180", lambda r: {**r, "moon_sep": 181.0}),
+    ("a UTC without its Z", lambda r: {**r, "best_utc": r["best_utc"][:-1]}),
+    ("a dark period without its end", lambda r: {**r, "dark_end_utc": None}),
+    ("a best moment without its altitude", lambda r: {**r, "best_alt": None}),
+    ("a site field missing", lambda r: {k: v for k, v in r.items() if k != "moon_sep"}),
+    ("a site field as text", lambda r: {**r, "sun_alt": str(r["sun_alt"])}),
+]
+
+
+@pytest.mark.parametrize("change", SITE_CHANGES, ids=[c[0] for c in SITE_CHANGES])
+def test_record_schema_refuses_a_changed_site_field(site_scan, change):
+    _, jsonl, _ = site_scan
+    ok = next(r for r in jsonl if r["dark_start_utc"] is not None)
+    assert not errors(validator(RECORD), ok)
+    assert errors(validator(RECORD), change[1](copy.deepcopy(ok)))
+
+
 # Orbits for `predict`, each with what it must show (the reason it is here):
 # q, e, peri, node, incl, perihelion date, years.
 ORBITS = {

@@ -170,7 +170,7 @@ std::string scan_answer(const std::vector<std::pair<std::string, std::string>>& 
 TEST(ServerPredict, RefusalsWordForWord) {
   const std::string q = R"j("field":"q","name":"perihelion distance","range":"greater than 1e-08 and less than 10 AU")j";
   const std::string year = R"j("name":"year of investigation","range":"a whole number from -9999 to 9999")j";
-  const std::string notADate = R"j(: not a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT)")j";
+  const std::string notADate = R"j(: not a date YYYY-MM-DD.ddddd or YYYY-MM-DDThh:mm:ss (TT, or UTC with Z or an offset)")j";
   const struct {
     std::string body, answer;
   } cases[] = {
@@ -192,7 +192,10 @@ TEST(ServerPredict, RefusalsWordForWord) {
       // field's range.
       {with("perihelion", R"j("day of perihelion passage")j"), R"j(400 {"error":"perihelion \"day of perihelion passage\")j" + notADate + R"j(,"field":"perihelion","value":"day of perihelion passage"})j"},
       {with("perihelion", R"j("1992-13-11")j"), R"j(400 {"error":"perihelion: month of perihelion passage 13 is out of range: accepted is a whole number from 1 to 12","field":"perihelion","name":"month of perihelion passage","range":"a whole number from 1 to 12","value":"1992-13-11"})j"},
-      {with("perihelion", R"j("1992-12-11T23:59:41Z")j"), R"j(400 {"error":"perihelion \"1992-12-11T23:59:41Z\": the perihelion passage is a time in TT (Terrestrial Time): give it without Z or an offset from UTC","field":"perihelion","value":"1992-12-11T23:59:41Z"})j"},
+      // A time in UTC is turned to TT.
+      {with("perihelion", R"j("1992-12-11T23:58:42Z")j"), "taken: 2026 to 2026"},
+      {with("perihelion", R"j("1992-12-12T00:58:42+01:00")j"), "taken: 2026 to 2026"},
+      {with("perihelion", R"j("2017-12-31T23:59:60Z")j"), R"j(400 {"error":"perihelion: second 60 of the perihelion passage is out of range: accepted is from 0 to less than 60, or 61 in a leap second (23:59:60 UTC)","field":"perihelion","value":"2017-12-31T23:59:60Z"})j"},
       {with("perihelion", R"j("1992-12-11T23:59:41")j"), "taken: 2026 to 2026"},
       {with("tp", "2448968.49978"), R"j(400 {"error":"give the perihelion passage as perihelion \"YYYY-MM-DD.ddddd\" or \"YYYY-MM-DDThh:mm:ss\" (TT) or as tp (its Julian date), one of the two","field":"tp"})j"},
       {with("perihelion", "null"), R"j(400 {"error":"give the perihelion passage as perihelion \"YYYY-MM-DD.ddddd\" or \"YYYY-MM-DDThh:mm:ss\" (TT) or as tp (its Julian date), one of the two","field":"perihelion"})j"},

@@ -83,6 +83,30 @@ TEST(Visibility, RadiantNeverRisingOrSetting) {
   EXPECT_GT(*always.best_altitude, *always.radiant_lowest);
 }
 
+// A radiant that is not a number (a fitted hyperbola's) has no best
+// moment and no altitude; the night and the Sun and Moon are still there
+// (regression: the start of the dark period was given as its best moment,
+// with an altitude that was not a number).
+TEST(Visibility, RadiantNotANumber) {
+  const double jd = tt(2026, 8, 12, 22);
+  for (const Site& site : {make_site(48.0, 11.0), make_site(90.0, 0.0)}) {
+    for (const double when : {jd, tt(2026, 12, 21, 0)}) {
+      SCOPED_TRACE(site.latitude);
+      const Visibility v = visibility(site, std::nan(""), std::nan(""), when);
+      EXPECT_FALSE(v.best_jd.has_value());
+      EXPECT_FALSE(v.best_altitude.has_value());
+      EXPECT_FALSE(v.radiant_lowest.has_value());
+      EXPECT_EQ(v.best_factor, 0.0);
+      EXPECT_TRUE(std::isnan(v.at_maximum.radiant_altitude));
+      EXPECT_FALSE(std::isnan(v.at_maximum.sun_altitude));
+      EXPECT_FALSE(std::isnan(v.at_maximum.moon_illumination));
+      if (v.kind != NightKind::MidnightSun) {
+        EXPECT_TRUE(v.moon_lowest.has_value());
+      }
+    }
+  }
+}
+
 // The same meridian at +180 and -180, heights from -400 to 9000 m; at the
 // pole every altitude is the declination's (no hour angle).
 TEST(Visibility, DateLineHeightsAndPole) {
