@@ -152,13 +152,13 @@ SITE_FIELDS = ["radiant_alt", "radiant_az", "sun_alt", "moon_alt", "moon_illum",
 # Sites that reach every kind of night: Sydney (southern, dark nights), and
 # a site near the north pole on the date line (midnight sun in summer, polar
 # night in winter, -180 written as 180).
-SITES = {"sydney": "-33.87,151.21,58", "pole": "89.5,-180"}
+SCAN_SITES = {"sydney": "-33.87,151.21,58", "pole": "89.5,-180"}
 
 
-@pytest.fixture(scope="module", params=list(SITES))
+@pytest.fixture(scope="module", params=list(SCAN_SITES))
 def site_scan(request):
     """The comet list for one year, best methods, from a site, in both formats."""
-    args = ("scan", COMETS, "--year", YEAR, "--site", SITES[request.param])
+    args = ("scan", COMETS, "--year", YEAR, "--site", SCAN_SITES[request.param])
     return (request.param, jsonl_records(run(*args, "--format", "jsonl")), csv_records(run(*args)))
 
 
