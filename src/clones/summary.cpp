@@ -1,5 +1,6 @@
 // The summary of a year's clones: for each arc and method the values whose
 // quantiles are wanted, one double a quantity a clone, and the counts.
+#include <cmath>
 #include <vector>
 
 #include "shower/clones.hpp"
@@ -42,8 +43,11 @@ void CloneAccumulator::add(const Prediction& p) {
   for (const Arc arc : {Arc::PrePerihelion, Arc::PostPerihelion}) {
     const ArcPrediction& a = p.arc(arc);
     ArcValues& v = impl_->arcs[arc == Arc::PrePerihelion ? 0 : 1];
+    // Only values that are numbers enter the quantiles (a fitted hyperbola
+    // may have no radiant: NaN, which no sort can order); the shares count
+    // every clone.
     if (a.approach) {
-      v.minDist.push_back(a.approach->min_distance);
+      if (std::isfinite(a.approach->min_distance)) v.minDist.push_back(a.approach->min_distance);
       if (a.approach->min_distance <= NEAR) ++v.within001;
       if (a.approach->min_distance <= CLOSE) ++v.within005;
     }
@@ -54,12 +58,18 @@ void CloneAccumulator::add(const Prediction& p) {
       const ShowerPrediction& s = *o.prediction;
       ++mv.applies;
       if (a.best && a.best->method == m) ++mv.best;
-      mv.alpha.push_back(s.right_ascension);
-      mv.delta.push_back(s.declination);
-      mv.vg.push_back(s.geocentric_speed);
-      mv.L.push_back(s.solar_longitude);
-      mv.jd.push_back(julian_date_from_centuries(s.time_of_maximum));
-      mv.d.push_back(s.d);
+      // The radiant's two angles together, so that the ellipse pairs them.
+      if (std::isfinite(s.right_ascension) && std::isfinite(s.declination)) {
+        mv.alpha.push_back(s.right_ascension);
+        mv.delta.push_back(s.declination);
+      }
+      const auto keep = [](std::vector<double>& values, double x) {
+        if (std::isfinite(x)) values.push_back(x);
+      };
+      keep(mv.vg, s.geocentric_speed);
+      keep(mv.L, s.solar_longitude);
+      keep(mv.jd, julian_date_from_centuries(s.time_of_maximum));
+      keep(mv.d, s.d);
     }
   }
 }

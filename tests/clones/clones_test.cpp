@@ -169,6 +169,44 @@ TEST(Clones, AngleSpreadLiesAroundTheMedianAcrossZero) {
   EXPECT_NEAR(s.high2, 1.2 - 0.2 * h, 1e-9);
 }
 
+// A clone whose fitted orbit has no radiant (NaN, as a hyperbola's may):
+// it counts among the clones to which the method applies, but only the
+// numbers enter the quantiles and the ellipse (a NaN in a sort breaks its
+// ordering, and would have given any interval at all).
+TEST(Clones, RadiantsThatAreNoNumbersStayOutOfTheSpread) {
+  const Prediction nominal = predict(swiftTuttle(), 2026);
+  const Method m = nominal.post_perihelion.best->method;
+  CloneAccumulator with, without;
+  for (int k = 0; k < 40; ++k) {
+    Prediction p = nominal;
+    ShowerPrediction& s = *p.post_perihelion.methods[static_cast<int>(m)].prediction;
+    s.right_ascension += 0.01 * k;
+    s.declination -= 0.005 * k;
+    s.geocentric_speed += 0.001 * k;
+    with.add(p);
+    without.add(p);
+    if (k % 4 == 0) {
+      s.right_ascension = std::nan("");
+      s.declination = std::nan("");
+      s.geocentric_speed = std::nan("");
+      with.add(p);
+    }
+  }
+  const MethodCloneSummary a = with.summary(nominal, 1).post_perihelion[m];
+  const MethodCloneSummary b = without.summary(nominal, 1).post_perihelion[m];
+  EXPECT_EQ(a.applies, 50);
+  EXPECT_EQ(b.applies, 40);
+  for (const auto q : {&MethodCloneSummary::alpha, &MethodCloneSummary::delta, &MethodCloneSummary::vg}) {
+    ASSERT_TRUE((a.*q).spread && (b.*q).spread);
+    for (const auto f : {&Spread::median, &Spread::low1, &Spread::high1, &Spread::low2, &Spread::high2}) {
+      EXPECT_TRUE(sameBits((*(a.*q).spread).*f, (*(b.*q).spread).*f));
+    }
+  }
+  ASSERT_TRUE(a.ellipse && b.ellipse);
+  EXPECT_TRUE(sameBits(a.ellipse->major, b.ellipse->major));
+  EXPECT_TRUE(sameBits(a.ellipse->r1, b.ellipse->r1));
+}
+
 // Radiants drawn around a centre with semi-axes a and b (degrees) at
 // position angle pa: each at the true angle rho from the centre in its
 // direction, from two normal deviates of the clones' generator.
