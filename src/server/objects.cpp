@@ -4,9 +4,12 @@
 // takes it, gzip too). The answer is the library's search (shower/objects.hpp),
 // the candidates with their orbits:
 //   {"name": Q, "catalogue": FILE, "exact": true|false, "count": N,
-//    "objects": [{"name", "line", "q", "e", "peri", "node", "incl", "tp", "perihelion_date"}, ...]}
+//    "objects": [{"name", "line", "q", "e", "peri", "node", "incl", "tp", "perihelion_date",
+//                 "epoch_jd", "epoch_date"}, ...]}
 // with the first 20 of the N objects found (exact matches of a name or a
-// designation, else the names that hold the query).
+// designation, else the names that hold the query). The epoch of the
+// elements (JD, TT; null where the catalogue gives none) goes with them, so
+// that a prediction of the object chosen knows how far its year lies from it.
 #include <atomic>
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -66,6 +69,13 @@ std::string queryOf(const HttpRequest& req, bool fileAllowed, std::string& file)
   return *name;
 }
 
+// The epoch as a date (YYYY-MM-DD.ddddd, TT), as the prediction's JSON
+// writes it; null when unknown or outside the dates the program writes.
+json epochDate(const ParentOrbit& o) {
+  if (!o.epoch_jd || !accepted(Field::PerihelionJulianDate, *o.epoch_jd)) return nullptr;
+  return format_perihelion_date(date_from_centuries(centuries_from_julian_date(*o.epoch_jd)));
+}
+
 json answer(const ObjectFinder& finder, const std::string& catalogue) {
   json objects = json::array();
   for (const CatalogueEntry& e : finder.found()) {
@@ -78,7 +88,9 @@ json answer(const ObjectFinder& finder, const std::string& catalogue) {
                            {"node", o.ascending_node},
                            {"incl", o.inclination},
                            {"tp", julian_date_from_centuries(o.perihelion_time)},
-                           {"perihelion_date", format_perihelion_date(date_from_centuries(o.perihelion_time))}});
+                           {"perihelion_date", format_perihelion_date(date_from_centuries(o.perihelion_time))},
+                           {"epoch_jd", o.epoch_jd ? json(*o.epoch_jd) : json(nullptr)},
+                           {"epoch_date", epochDate(o)}});
   }
   return json{{"name", finder.query().given()},
               {"catalogue", catalogue},

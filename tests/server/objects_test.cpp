@@ -37,6 +37,12 @@ TEST(ServerObjects, TheBuiltInCometList) {
   EXPECT_EQ(o["q"], 0.95951616);
   EXPECT_EQ(o["incl"], 113.45382);
   EXPECT_EQ(o["perihelion_date"], "1992-12-11.99978");
+  // The epoch of the elements goes with them: the comet list gives it as an
+  // MJD in columns 46-51 (3D/Biela's -9480, of 1832), JD = MJD + 2400000.5.
+  const nlohmann::json biela = nlohmann::json::parse(c->Get("/api/comets?name=3D")->body);
+  ASSERT_EQ(namesOf(biela), std::vector<std::string>{"3D/Biela"});
+  EXPECT_EQ(biela["objects"][0]["epoch_jd"], -9480 + 2400000.5);
+  EXPECT_EQ(biela["objects"][0]["epoch_date"].get<std::string>().substr(0, 5), "1832-");
   // Several: the first 20 and the count of all.
   const nlohmann::json many = nlohmann::json::parse(c->Get("/api/comets?name=P%2F")->body);
   EXPECT_EQ(many["exact"], false);
@@ -68,6 +74,32 @@ TEST(ServerObjects, ACatalogueSentPlainOrCompressed) {
     EXPECT_EQ(a["exact"], true);
     EXPECT_EQ(a["catalogue"], "comets.gz");
     EXPECT_EQ(a["objects_read"], 3788);
+  }
+}
+
+// The epoch of each object sent, where its catalogue gives one: the MPC's
+// packed epoch, the CSV's epoch column; none in a CSV by perihelion time.
+TEST(ServerObjects, TheEpochOfTheObjectsFound) {
+  struct Case {
+    const char* what;
+    std::string catalogue;
+    const char* name;
+    nlohmann::json epoch_jd;
+  };
+  const std::vector<Case> cases = {
+      {"a CSV by mean anomaly", "full_name,a,e,i,om,w,ma,epoch\nX,1.27,0.89,22.3,265.2,322.2,10.5,2461000.5\n", "X",
+       2461000.5},
+      {"a CSV by perihelion time", "name,q,e,i,node,peri,tp\nX,0.14,0.89,22.3,265.2,322.2,2461000.5\n", "X", nullptr},
+  };
+  RunningServer s;
+  for (const Case& c : cases) {
+    auto res = s.client()->Post(std::string("/api/objects?name=") + c.name, c.catalogue, "text/plain");
+    ASSERT_TRUE(res) << c.what;
+    ASSERT_EQ(res->status, 200) << c.what << ": " << res->body;
+    const nlohmann::json a = nlohmann::json::parse(res->body);
+    ASSERT_EQ(a["objects"].size(), 1u) << c.what << ": " << res->body;
+    EXPECT_EQ(a["objects"][0]["epoch_jd"], c.epoch_jd) << c.what;
+    EXPECT_EQ(a["objects"][0]["epoch_date"].is_null(), c.epoch_jd.is_null()) << c.what;
   }
 }
 

@@ -442,6 +442,22 @@ async function main() {
     await page.waitForFunction(() => !document.getElementById('predict-button').disabled);
     const heading = await page.textContent('#result-heading');
     check(heading.includes('109P/Swift-Tuttle'), `search: the prediction is headed by the object found (${heading})`);
+    // The elements' epoch goes with the object chosen: 3D/Biela's elements
+    // are of 1832, and a prediction for 2029 says the year is far from them.
+    const biela = await search('3D');
+    same(biela.names, ['3D/Biela'], 'search: 3D/Biela by its designation');
+    await page.click('#object-results button');
+    check(/^\d+(\.\d+)?$/.test(await page.inputValue('#field-epoch')),
+      `search: choosing a result fills the epoch of its elements (${await page.inputValue('#field-epoch')})`);
+    await page.fill('#field-year', '2029');
+    await page.click('#predict-button');
+    await page.waitForFunction(() => !document.getElementById('predict-button').disabled);
+    const bielaNote = await page.$eval('#result-epoch', (p) => (p.hidden ? '' : p.textContent));
+    check(/The elements are of 1832, 197 years before/.test(bielaNote),
+      `search: the note of a year far from the epoch for the object chosen (${bielaNote})`);
+    // An example chosen afterwards has no epoch of its own.
+    await chooseExample(page, 'Perseids');
+    same(await page.inputValue('#field-epoch'), '', 'an example chosen clears the epoch of the object found before');
     const many = await search('P/');
     check(many.names.length === 20 && /objects of the comet list hold it in their names, the first 20 shown/.test(many.status),
       `search: many parts of names, the first 20 shown (${many.status})`);
