@@ -7,7 +7,11 @@
 //    "objects": [{"name", "line", "q", "e", "peri", "node", "incl", "tp", "perihelion_date",
 //                 "epoch_jd", "epoch_date"}, ...]}
 // with the first 20 of the N objects found (exact matches of a name or a
-// designation, else the names that hold the query). The epoch of the
+// designation, else the names that hold the query). /api/objects adds the
+// objects read, the lines unreadable and the first problems, as /api/scan's
+// summary gives them; a body that is no catalogue, or whose reading ended
+// before its end (damaged or cut gzip data), is refused with 400 and its
+// problems: an object of the name may lie in the part not read. The epoch of the
 // elements (JD, TT; null where the catalogue gives none) goes with them, so
 // that a prediction of the object chosen knows how far its year lies from it.
 #include <atomic>
@@ -15,7 +19,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <streambuf>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "server/api.hpp"
 #include "server/routes.hpp"
@@ -138,15 +144,42 @@ HttpResponse handle_objects(const HttpRequest& req, Service& service) {
   const auto until = req.deadline;
   const std::atomic<bool>* stopping = &service.stopping;
   reader.stop_when([until, stopping] { return stopping->load() || std::chrono::steady_clock::now() > until; });
+  std::vector<CatalogueProblem> problems;  // the first ones
+  std::optional<CatalogueProblem> last;    // the last line unreadable: where a reading cut short ended
+  reader.on_problem([&](const CatalogueProblem& p) {
+    if (problems.size() < max_candidates_listed) problems.push_back(p);
+    if (p.unreadable) last = p;
+  });
   ObjectFinder finder(query, max_candidates_listed);
   CatalogueEntry e;
   while (reader.next(e)) finder.offer(e, file);
   if (std::chrono::steady_clock::now() > until) {
     throw RequestError(503, "the request's time limit was reached while the catalogue was read");
   }
+  if (reader.not_a_catalogue() || reader.cut_short()) {
+    json lines = json::array();
+    for (const CatalogueProblem& p : problems) lines.push_back(scan_problem_line(p));
+    if (last && (problems.empty() || problems.back().line != last->line || problems.back().reason != last->reason) &&
+        reader.cut_short()) {
+      lines.push_back(scan_problem_line(*last));
+    }
+    const std::string reason = last ? last->reason : std::string("nothing read");
+    throw RequestError(400,
+                       reader.not_a_catalogue()
+                           ? "the file is not a catalogue of a known format: " + reason
+                           : "the catalogue could not be read to its end (line " +
+                                 std::to_string(last ? last->line : 0) + ": " + reason +
+                                 "): an object of the name may be in the part not read",
+                       json{{"problems", lines}});
+  }
   json body = answer(finder, file);
   body["objects_read"] = reader.entries();
   body["unreadable"] = reader.unreadable();
+  json listed = json::array();
+  for (const CatalogueProblem& p : problems) {
+    listed.push_back({{"file", p.file}, {"line", p.line}, {"reason", p.reason}, {"unreadable", p.unreadable}});
+  }
+  body["problems"] = std::move(listed);
   HttpResponse res = jsonAnswer(body);
   res.set_header("Cache-Control", "no-store");
   return res;

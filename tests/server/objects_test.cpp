@@ -103,6 +103,54 @@ TEST(ServerObjects, TheEpochOfTheObjectsFound) {
   }
 }
 
+// A body that is no catalogue, or whose reading ends before its end, is
+// refused with the reason and its line (an object of the name may be in the
+// part not read); a catalogue with a bad line answers with its problems.
+TEST(ServerObjects, WhyACatalogueCouldNotBeRead) {
+  const std::string text = support::slurp(COMETS);
+  const std::string gz = support::gzipOf(text);
+  const struct {
+    const char* what;
+    std::string body;
+    const char* error;    // held by the error's message
+    const char* problem;  // held by the first problem's line
+  } refused[] = {
+      {"no catalogue", "hello\nworld\n", "the file is not a catalogue of a known format",
+       "x.gz:1: cannot be read: not a catalogue"},
+      {"gzip cut at half", gz.substr(0, gz.size() / 2), "could not be read to its end (line ",
+       ": cannot be read: gzip data cut short"},
+      {"gzip cut in its trailer", gz.substr(0, gz.size() - 3), "could not be read to its end", "gzip data cut short"},
+  };
+  RunningServer s;
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    auto res = s.client()->Post("/api/objects?name=tuttle&file=x.gz", c.body, "application/octet-stream");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400) << res->body;
+    const nlohmann::json a = nlohmann::json::parse(res->body);
+    EXPECT_NE(a["error"].get<std::string>().find(c.error), std::string::npos) << res->body;
+    ASSERT_FALSE(a["problems"].empty()) << res->body;
+    EXPECT_NE(a["problems"].back().get<std::string>().find(c.problem), std::string::npos) << res->body;
+  }
+  // A line unreadable among good ones: the objects are found, the problem
+  // is listed.
+  std::string oneBad = text;
+  const std::size_t third = oneBad.find('\n', oneBad.find('\n', oneBad.find('\n') + 1) + 1) + 1;
+  oneBad.insert(third, "not a comet line at all\n");
+  auto before = s.client()->Post("/api/objects?name=tuttle&file=x.txt", text, "text/plain");
+  auto res = s.client()->Post("/api/objects?name=tuttle&file=x.txt", oneBad, "text/plain");
+  ASSERT_TRUE(res && before);
+  ASSERT_EQ(res->status, 200) << res->body;
+  const nlohmann::json a = nlohmann::json::parse(res->body);
+  const nlohmann::json b = nlohmann::json::parse(before->body);
+  EXPECT_EQ(a["count"], 3);
+  EXPECT_EQ(a["unreadable"], b["unreadable"].get<int>() + 1);
+  ASSERT_EQ(a["problems"].size(), b["problems"].size() + 1) << res->body;
+  EXPECT_EQ(a["problems"][0]["line"], 4);  // after the two header lines and the first comet
+  EXPECT_EQ(a["problems"][0]["unreadable"], true);
+  EXPECT_EQ(a["problems"][0]["file"], "x.txt");
+}
+
 TEST(ServerObjects, AScanOfAGzipBodyIsTheScanOfTheText) {
   const std::string text = support::slurp(std::string(SHOWER_SOURCE_DIR) + "/tests/cli/data/comets.txt");
   RunningServer s;

@@ -472,6 +472,22 @@ async function main() {
     const cliEncke = JSON.parse(spawnSyncText(program, ['predict', '--object', '2p', '--catalogue', gzName, '--year', '2026', '--format', 'json'], work).out);
     same(Number(await page.inputValue('#field-q')), cliEncke.orbit.q, 'search: the orbit of the catalogue as predict --object reads it');
 
+    // A catalogue whose gzip data is cut short: the search says why it found nothing.
+    const cutGz = readFileSync(join(work, gzName));
+    await page.evaluate(([bytes, fileName]) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([new Uint8Array(bytes)], fileName, { type: 'application/gzip' }));
+      document.getElementById('drop-zone').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, [[...cutGz.subarray(0, cutGz.length >> 1)], 'cut.txt.gz']);
+    const errorsBefore = pageErrors.length;
+    const cut = await search('2p', 'file');
+    // The browser logs the refusal (400) it was sent: expected here, once.
+    const logged = pageErrors.splice(errorsBefore);
+    same(logged.map((m) => /status of 400/.test(m)), [true], 'search: the refusal of the catalogue cut short is the one error logged');
+    check(cut.names.length === 0 && /could not be read to its end \(line \d+: gzip data cut short/.test(cut.status) &&
+      await page.$eval('#object-status', (p) => p.classList.contains('error')),
+    `search: a catalogue cut short says why (${cut.status})`);
+
     // --- A phone's width: nothing wider than the screen but the tables' own scrolling. ---
     const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
     const small = await phone.newPage();
