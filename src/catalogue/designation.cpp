@@ -66,7 +66,9 @@ std::string provisional(int year, char half, char second, long cycle) {
 std::optional<CalendarDate> unpackDate(std::string_view p) {
   if (p.size() != 5 || century(p[0]) < 0 || !digit(p[1]) || !digit(p[2])) return std::nullopt;
   const int month = base62(p[3]), day = base62(p[4]);
-  if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  const int year = century(p[0]) * 100 + (p[1] - '0') * 10 + (p[2] - '0');
+  // A day beyond its month's length (K262V, 31 February) is no date.
+  if (!dateExists(year, month, day)) return std::nullopt;
   return CalendarDate{century(p[0]) * 100 + (p[1] - '0') * 10 + (p[2] - '0'), month, static_cast<double>(day)};
 }
 

@@ -65,6 +65,10 @@ double epochJulianDate(double jd, const std::string& what);
 // Planet Center's formats), exactly a half day. Throws OutOfRange for a
 // month or day that is none, or a year beyond -9999..9999.
 double julianDateAt0h(int year, int month, int day, const std::string& what);
+// True when the day is one of the month in the program's calendar (Julian
+// up to 1582 October 4, Gregorian from October 15, with their leap years):
+// 29 February 1996 is, 29 February 2025 and 31 April are not.
+bool dateExists(int year, int month, int day);
 
 // A field of a fixed-column format: its columns, counted from 1, both
 // included, and its name in messages.
