@@ -55,7 +55,8 @@ class ViewBuffer : public std::streambuf {
 std::string queryOf(const HttpRequest& req, bool fileAllowed, std::string& file) {
   std::optional<std::string> name;
   for (const auto& [key, value] : req.query) {
-    if (key == "name" && !name) {
+    if (key == "name") {
+      if (name) throw RequestError(400, "name is given twice: search for one name at a time", json{{"field", "name"}});
       name = value;
     } else if (key == "file" && fileAllowed) {
       file = value.substr(0, 200);

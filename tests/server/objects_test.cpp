@@ -52,13 +52,26 @@ TEST(ServerObjects, TheBuiltInCometList) {
   const nlohmann::json none = nlohmann::json::parse(c->Get("/api/comets?name=xyzzy")->body);
   EXPECT_EQ(none["count"], 0);
   EXPECT_TRUE(none["objects"].empty());
-  // Refused: no name, a blank one, an option unknown.
-  for (const char* path : {"/api/comets", "/api/comets?name=%20", "/api/comets?name=1P&year=2026"}) {
-    auto r = c->Get(path);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 400) << path;
-    EXPECT_TRUE(nlohmann::json::parse(r->body).contains("error")) << r->body;
+  // Refused: no name, a blank one, an option unknown, a name twice.
+  const struct {
+    const char* path;
+    const char* error;
+  } refused[] = {
+      {"/api/comets", "give the name to find: ?name=109P"},
+      {"/api/comets?name=%20", "give the name to find: ?name=109P"},
+      {"/api/comets?name=1P&year=2026", "unknown option \"year\": the options are name"},
+      {"/api/comets?name=1P&name=2P", "name is given twice: search for one name at a time"},
+  };
+  for (const auto& r : refused) {
+    auto got = c->Get(r.path);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, 400) << r.path;
+    EXPECT_EQ(nlohmann::json::parse(got->body)["error"], r.error) << got->body;
   }
+  auto twice = c->Post("/api/objects?name=Phaethon&name=Eros", "name,q,e,peri,node,incl,tp\n", "text/plain");
+  ASSERT_TRUE(twice);
+  EXPECT_EQ(twice->status, 400);
+  EXPECT_EQ(nlohmann::json::parse(twice->body)["error"], "name is given twice: search for one name at a time");
 }
 
 TEST(ServerObjects, ACatalogueSentPlainOrCompressed) {
