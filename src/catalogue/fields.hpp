@@ -133,6 +133,9 @@ LineResult readMpcOrbitLine(std::string_view line);
 // writes it unpacked ("(433)", "2019 AA", "2040 P-L"), empty when it is
 // none of the packed forms.
 std::optional<CalendarDate> unpackDate(std::string_view packed);
+// True for a packed date of the right form whose day lies beyond its
+// month's length (K262V, 31 February): said so rather than "not a date".
+bool packedDayBeyondItsMonth(std::string_view packed);
 std::string unpackDesignation(std::string_view packed);
 
 // CSV with a header line naming the columns. A record's fields as RFC 4180

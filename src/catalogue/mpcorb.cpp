@@ -55,6 +55,10 @@ LineResult readMpcOrbitLine(std::string_view line) {
                  {166, 166, "before the designation and name"}});
     const std::string_view packedEpoch = columns(line, 21, 25);
     const std::optional<CalendarDate> epoch = unpackDate(packedEpoch);
+    if (!epoch && packedDayBeyondItsMonth(packedEpoch)) {
+      throw Unreadable("epoch in columns 21-25 " + quoted(packedEpoch) +
+                       " is no date: its day is beyond the length of its month");
+    }
     if (!epoch) {
       throw Unreadable("epoch in columns 21-25 " + quoted(packedEpoch) +
                        " is not a packed date (century I, J or K, two digits of the year, month and day "

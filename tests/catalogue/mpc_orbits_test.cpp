@@ -245,6 +245,8 @@ TEST(MpcOrbits, ProblemsEachWithItsReason) {
       {"epoch not a packed date", with(21, "K26D1"), true,
        "epoch in columns 21-25 \"K26D1\" is not a packed date (century I, J or K, two digits of the year, month "
        "and day 1-9 then A, B, C, ...)"},
+      {"epoch of 31 February", with(21, "K262V"), true,
+       "epoch in columns 21-25 \"K262V\" is no date: its day is beyond the length of its month"},
       {"M not a number", with(27, " 90.0x000"), true, "mean anomaly in columns 27-35 \"90.0x000\" is not a number"},
       // The format writes 0 <= M < 360: nothing else is reduced as if it were.
       {"M of 1e300", with(27, " 1.0e+300"), false,
