@@ -110,6 +110,10 @@ class CatalogueReader {
   // (or a CSV whose header lacks columns needed): its one problem is counted
   // in unreadable(), but it stands for no object, and nothing is read.
   bool not_a_catalogue() const;
+  // True once a read error, damaged or truncated gzip data, or memory that
+  // ran out ended the reading before the end of the file: what followed is
+  // unknown (its problem says where).
+  bool cut_short() const;
 
  private:
   struct Impl;

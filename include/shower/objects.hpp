@@ -24,7 +24,11 @@ enum class NameMatch {
 };
 
 // A query, normalised once: letters in lower case (ASCII), spaces and tabs
-// collapsed, the ends trimmed.
+// collapsed, the ends trimmed. It matches a name exactly when it is one of
+// the names the name is made of (object_names), or when the query is made of
+// several that agree with the name's ("3200 Phaethon" and "(3200) Phaethon":
+// the number and the name both; a designation only where the name gives
+// one).
 class ObjectQuery {
  public:
   explicit ObjectQuery(std::string_view query);
@@ -36,6 +40,7 @@ class ObjectQuery {
 
  private:
   std::string query_, given_;
+  std::vector<std::string> parts_;  // the names the query is made of (object_names), after the whole
 };
 
 // The names an object's name is made of, each as a query compares it, the

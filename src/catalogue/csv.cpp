@@ -29,7 +29,10 @@
 // quote); a quoted field may hold line ends, its record running over a few
 // lines at most (the reader's bound).
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
+
+#include <fmt/format.h>
 
 #include "catalogue/fields.hpp"
 
@@ -159,8 +162,22 @@ CsvColumns::CsvColumns(const std::vector<std::string>& header) {
   need(peri_, "peri");
   need(node_, "node");
   need(incl_, "incl");
-  if (!passage && !byMeanAnomaly_) need(-1, "tp (or peri_year, peri_month and peri_day, or ma and epoch)");
-  if (!missing.empty()) throw Unreadable("the CSV header names no column " + missing);
+  // The perihelion passage, or the mean anomaly at an epoch: where one of
+  // ma and epoch is there, the other is what is missing.
+  std::string note;
+  if (!passage && !byMeanAnomaly_) {
+    if (ma_ >= 0) {
+      need(-1, "epoch");
+      note = ": with ma, the mean-anomaly form needs epoch too (or give tp, or peri_year, peri_month and peri_day)";
+    } else if (epoch_ >= 0 && a_ >= 0) {
+      need(-1, "ma");
+      note = ": with a and epoch, the mean-anomaly form needs ma too (or give tp, or peri_year, peri_month and "
+             "peri_day)";
+    } else {
+      need(-1, "tp (or peri_year, peri_month and peri_day, or ma and epoch)");
+    }
+  }
+  if (!missing.empty()) throw Unreadable("the CSV header names no column " + missing + note);
   for (const int c : {name_, q_, e_, peri_, node_, incl_, tp_, year_, month_, day_, epoch_, a_, ma_, n_}) {
     needed_ = std::max(needed_, c + 1);
   }
@@ -184,6 +201,51 @@ std::optional<OrbitUncertainty> CsvColumns::uncertainty(const std::vector<std::s
   }
 }
 
+namespace {
+
+// Half a unit of the last digit a number is written with: 0.005 for
+// "1.27", 0.5 for "3", 5e-6 for "1.5e-5"; the rounding of the value its
+// digits stand for.
+double halfLastDigit(std::string_view text) {
+  const std::string_view t = trim(text);
+  const std::size_t exp = t.find_first_of("eE");
+  const std::string_view mantissa = t.substr(0, exp);
+  const std::size_t point = mantissa.find('.');
+  const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+  int exponent = 0;
+  if (exp != std::string_view::npos) {
+    const std::optional<double> x = text::decimal(t.substr(exp + 1));
+    if (x && std::fabs(*x) < 400.0) exponent = static_cast<int>(*x);
+  }
+  return 0.5 * std::pow(10.0, exponent - decimals);
+}
+
+// A row that gives both q and a: the two with e must describe one orbit,
+// q = a (1 - e), to the rounding of the digits written. The bound is the
+// sum of each value's own rounding carried through the formula (|1 - e|
+// times a's, |a| times e's, q's), plus a few parts in 1e12 for the doubles:
+// any difference beyond it is no rounding but two orbits in one row, and
+// which one is meant cannot be told.
+void checkAxisAgrees(const std::vector<std::string>& f, int qColumn, int aColumn, int eColumn) {
+  if (qColumn < 0 || aColumn < 0) return;
+  const std::string_view qText = trim(f[static_cast<size_t>(qColumn)]);
+  const std::string_view aText = trim(f[static_cast<size_t>(aColumn)]);
+  if (qText.empty() || aText.empty()) return;
+  const double q = number(qText, "q"), a = number(aText, "a");
+  const std::string_view eText = trim(f[static_cast<size_t>(eColumn)]);
+  const double e = number(eText, "e");
+  const double fromA = a * (1.0 - e);
+  const double bound = halfLastDigit(qText) + std::fabs(1.0 - e) * halfLastDigit(aText) +
+                       std::fabs(a) * halfLastDigit(eText) + 1e-12 * std::fabs(q);
+  if (!(std::fabs(q - fromA) <= bound)) {
+    throw Unreadable(fmt::format("q {} and a {} with e {} disagree: a (1 - e) = {:.10g} AU, {:.3g} AU from q, "
+                                 "more than the rounding of their digits ({:.3g} AU)",
+                                 qText, aText, eText, fromA, std::fabs(q - fromA), bound));
+  }
+}
+
+}  // namespace
+
 LineResult CsvColumns::read(const std::vector<std::string>& f) const {
   return readLine([&] {
     if (static_cast<int>(f.size()) < needed_) {
@@ -194,6 +256,7 @@ LineResult CsvColumns::read(const std::vector<std::string>& f) const {
     const double peri = number(f[peri_], "peri");
     const double node = number(f[node_], "node");
     const double incl = number(f[incl_], "incl");
+    checkAxisAgrees(f, q_, a_, e_);
     CatalogueEntry entry;
     if (name_ >= 0) entry.name = std::string(trim(f[name_]));
     if (byMeanAnomaly_) {

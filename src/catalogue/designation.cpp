@@ -63,11 +63,29 @@ std::string provisional(int year, char half, char second, long cycle) {
 
 }  // namespace
 
-std::optional<CalendarDate> unpackDate(std::string_view p) {
+namespace {
+
+// The packed date's year, month (1-12) and day (1-31), not yet checked
+// against the month's length; none when it is not of the packed form.
+std::optional<CalendarDate> packedParts(std::string_view p) {
   if (p.size() != 5 || century(p[0]) < 0 || !digit(p[1]) || !digit(p[2])) return std::nullopt;
   const int month = base62(p[3]), day = base62(p[4]);
   if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
   return CalendarDate{century(p[0]) * 100 + (p[1] - '0') * 10 + (p[2] - '0'), month, static_cast<double>(day)};
+}
+
+}  // namespace
+
+std::optional<CalendarDate> unpackDate(std::string_view p) {
+  const std::optional<CalendarDate> d = packedParts(p);
+  // A day beyond its month's length (K262V, 31 February) is no date.
+  if (!d || !dateExists(d->year, d->month, static_cast<int>(d->day))) return std::nullopt;
+  return d;
+}
+
+bool packedDayBeyondItsMonth(std::string_view p) {
+  const std::optional<CalendarDate> d = packedParts(p);
+  return d && !dateExists(d->year, d->month, static_cast<int>(d->day));
 }
 
 std::string unpackDesignation(std::string_view packed) {

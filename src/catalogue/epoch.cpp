@@ -31,10 +31,24 @@ double epochJulianDate(double jd, const std::string& what) {
   return jd;
 }
 
+bool dateExists(int year, int month, int day) {
+  if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+  // The date there and back through the calendar routines: a day past the
+  // end of its month (31 April, 29 February of a common year) comes back
+  // as a day of the next month. Taken at noon, far from the rounding near
+  // 0h of a first day.
+  const double t = centuries_from_date({year, month, static_cast<double>(day) + 0.5});
+  const CalendarDate back = date_from_centuries(t);
+  return back.year == year && back.month == month && static_cast<int>(std::floor(back.day)) == day;
+}
+
 double julianDateAt0h(int year, int month, int day, const std::string& what) {
+  const std::string date = fmt::format("{:04}-{:02}-{:02}", year, month, day);
   if (year < -9999 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
-    throw OutOfRange(what + " " + fmt::format("{:04}-{:02}-{:02}", year, month, day) +
-                     " is out of range: accepted is a date of the years -9999 to 9999");
+    throw OutOfRange(what + " " + date + " is out of range: accepted is a date of the years -9999 to 9999");
+  }
+  if (!dateExists(year, month, day)) {
+    throw OutOfRange(what + " " + date + " is out of range: the day is beyond the length of its month");
   }
   // 0h of a day is a Julian date of a half day: the conversion through
   // Julian centuries (a division by 36525) is rounded back onto it.

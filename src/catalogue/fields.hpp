@@ -65,6 +65,10 @@ double epochJulianDate(double jd, const std::string& what);
 // Planet Center's formats), exactly a half day. Throws OutOfRange for a
 // month or day that is none, or a year beyond -9999..9999.
 double julianDateAt0h(int year, int month, int day, const std::string& what);
+// True when the day is one of the month in the program's calendar (Julian
+// up to 1582 October 4, Gregorian from October 15, with their leap years):
+// 29 February 1996 is, 29 February 2025 and 31 April are not.
+bool dateExists(int year, int month, int day);
 
 // A field of a fixed-column format: its columns, counted from 1, both
 // included, and its name in messages.
@@ -129,6 +133,9 @@ LineResult readMpcOrbitLine(std::string_view line);
 // writes it unpacked ("(433)", "2019 AA", "2040 P-L"), empty when it is
 // none of the packed forms.
 std::optional<CalendarDate> unpackDate(std::string_view packed);
+// True for a packed date of the right form whose day lies beyond its
+// month's length (K262V, 31 February): said so rather than "not a date".
+bool packedDayBeyondItsMonth(std::string_view packed);
 std::string unpackDesignation(std::string_view packed);
 
 // CSV with a header line naming the columns. A record's fields as RFC 4180

@@ -91,6 +91,22 @@ GzipBuffer::int_type GzipBuffer::underflow() {
         ended_ = true;
         return traits_type::eof();
       }
+      if (*zs.next_in == 0) {
+        // Zero bytes after the last member (a tape's or a copy's padding to
+        // a block) end the data, as gzip(1) takes them; anything after the
+        // zeros is no padding.
+        for (;;) {
+          while (zs.avail_in > 0 && *zs.next_in == 0) {
+            ++zs.next_in;
+            --zs.avail_in;
+          }
+          if (zs.avail_in > 0) fail("damaged gzip data (bytes other than zeros in the zero padding after the compressed data)");
+          if (!refill()) {
+            ended_ = true;
+            return traits_type::eof();
+          }
+        }
+      }
       inflateReset(&zs);
       memberOpen_ = true;
     }
@@ -112,7 +128,15 @@ GzipBuffer::int_type GzipBuffer::underflow() {
            ")");
     }
     const std::size_t produced = CHUNK - zs.avail_out;
+    if (!given_ && produced >= 2 && static_cast<unsigned char>(out_[0]) == ID1 &&
+        static_cast<unsigned char>(out_[1]) == ID2) {
+      // A file gzipped twice decompresses to gzip data again, which no
+      // catalogue format is: said as it is, rather than as a header that
+      // is no catalogue's.
+      fail("compressed twice: gzip data inside gzip data (decompress it once with gunzip, then read the result)");
+    }
     if (produced > 0) {
+      given_ = true;
       setg(out_.get(), out_.get(), out_.get() + produced);
       return traits_type::to_int_type(*gptr());
     }

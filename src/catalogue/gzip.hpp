@@ -46,6 +46,7 @@ class GzipBuffer : public std::streambuf {
   bool gzip_ = false;        // the bytes are gzip's (otherwise passed through)
   bool memberOpen_ = false;  // inside a member, its end not met yet
   bool ended_ = false;       // src is read to its end, every member whole
+  bool given_ = false;       // some decompressed bytes have been given out
   std::string error_;
 };
 

@@ -61,6 +61,13 @@ ParentOrbit orbitFromMeanAnomaly(const MeanAnomalyElements& m) {
   // behind). On a hyperbola there is one passage, M as it is.
   const double mean = m.e < 1.0 ? reducedMeanAnomaly(m.meanAnomaly) : m.meanAnomaly;
   const double tp = m.epochJd - mean / m.n;
+  // A tiny n puts the passage ages away: the message names the elements it
+  // comes from, not only the date that results.
+  if (!accepted(Field::PerihelionJulianDate, tp)) {
+    throw OutOfRange("perihelion passage epoch - M/n = JD " + shortest(tp) + " (mean anomaly " +
+                     shortest(m.meanAnomaly) + " degrees, mean daily motion " + shortest(m.n) +
+                     " degrees a day) is out of range: accepted is " + describe_range(Field::PerihelionJulianDate));
+  }
   ParentOrbit orbit = ParentOrbit::with_perihelion_julian_date(q, m.e, m.peri, m.node, m.incl, tp);
   orbit.epoch_jd = m.epochJd;
   return orbit;

@@ -55,6 +55,10 @@ LineResult readMpcOrbitLine(std::string_view line) {
                  {166, 166, "before the designation and name"}});
     const std::string_view packedEpoch = columns(line, 21, 25);
     const std::optional<CalendarDate> epoch = unpackDate(packedEpoch);
+    if (!epoch && packedDayBeyondItsMonth(packedEpoch)) {
+      throw Unreadable("epoch in columns 21-25 " + quoted(packedEpoch) +
+                       " is no date: its day is beyond the length of its month");
+    }
     if (!epoch) {
       throw Unreadable("epoch in columns 21-25 " + quoted(packedEpoch) +
                        " is not a packed date (century I, J or K, two digits of the year, month and day "
@@ -62,10 +66,21 @@ LineResult readMpcOrbitLine(std::string_view line) {
     }
     MeanAnomalyElements m;
     m.meanAnomaly = number(columns(line, 27, 35), "mean anomaly in columns 27-35");
+    // The format writes M reduced to 0 <= M < 360 degrees: any other value
+    // (1.0e+300, a column damaged) is no mean anomaly the MPC writes, and is
+    // not reduced here as if it were one.
+    if (!(m.meanAnomaly >= 0.0 && m.meanAnomaly < 360.0)) {
+      throw OutOfRange("mean anomaly in columns 27-35 " + std::string(trim(columns(line, 27, 35))) +
+                       " is out of range: accepted is from 0 to less than 360 degrees");
+    }
     m.peri = number(columns(line, 38, 46), "argument of perihelion in columns 38-46");
     m.node = number(columns(line, 49, 57), "node in columns 49-57");
     m.incl = number(columns(line, 60, 68), "i in columns 60-68");
     m.e = number(columns(line, 71, 79), "e in columns 71-79");
+    // n as the file gives it, even where it disagrees with Kepler's n(a) of
+    // column 93-103's a: the MPC's n is the mean motion its elements were
+    // fitted with (perturbed, of the osculating orbit), and the one that
+    // dates the perihelion passage from M.
     m.n = number(columns(line, 81, 91), "mean daily motion in columns 81-91");
     m.a = number(columns(line, 93, 103), "a in columns 93-103");
     m.epochJd = julianDateAt0h(epoch->year, epoch->month, static_cast<int>(epoch->day), "epoch in columns 21-25");

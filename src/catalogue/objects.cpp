@@ -113,6 +113,50 @@ void addNumber(std::vector<std::string>& names, const std::string& number) {
   add(names, "(" + number + ")");
 }
 
+enum class Kind { Number, Designation, Name };
+
+// What a name an object is made of stands for: a minor planet's number, a
+// designation (provisional, "2003 eh1", or a comet's, "109p", "c/1995 o1"),
+// or a name.
+Kind kindOf(const std::string& part) {
+  if (allDigits(part)) return Kind::Number;
+  const std::size_t slash = part.find('/');
+  if (provisional(part) || cometPrefix(std::string_view(part).substr(0, slash))) return Kind::Designation;
+  return Kind::Name;
+}
+
+// The parts of a name after the whole, each once: "(3200)" is the number
+// 3200 again.
+std::vector<std::string> partsOf(const std::vector<std::string>& names) {
+  std::vector<std::string> parts;
+  for (std::size_t k = 1; k < names.size(); ++k) {
+    const std::string& n = names[k];
+    if (n.size() > 2 && n.front() == '(' && n.back() == ')' && allDigits(std::string_view(n).substr(1, n.size() - 2))) {
+      continue;
+    }
+    parts.push_back(n);
+  }
+  return parts;
+}
+
+// A query made of parts ("3200 Phaethon", "(3200) Phaethon (1983 TB)")
+// against the parts of a name written in another catalogue's form: the same
+// object when every number and name of the query is the entry's, and its
+// designation too where the entry gives one (the MPC writes a numbered
+// minor planet without its provisional designation, JPL with it).
+bool sameParts(const std::vector<std::string>& query, const std::vector<std::string>& entry) {
+  if (query.empty()) return false;
+  for (const std::string& q : query) {
+    const Kind kind = kindOf(q);
+    if (std::find(entry.begin(), entry.end(), q) != entry.end()) continue;
+    if (kind != Kind::Designation) return false;
+    const bool entryHasOne =
+        std::any_of(entry.begin(), entry.end(), [](const std::string& e) { return kindOf(e) == Kind::Designation; });
+    if (entryHasOne) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> object_names(std::string_view name) {
@@ -155,12 +199,16 @@ std::vector<std::string> object_names(std::string_view name) {
   return names;
 }
 
-ObjectQuery::ObjectQuery(std::string_view query) : query_(normalise(query)), given_(query) {}
+ObjectQuery::ObjectQuery(std::string_view query)
+    : query_(normalise(query)), given_(query), parts_(partsOf(object_names(query))) {}
 
 NameMatch ObjectQuery::match(std::string_view name) const {
   if (query_.empty()) return NameMatch::None;
   const std::vector<std::string> names = object_names(name);
   if (std::find(names.begin(), names.end(), query_) != names.end()) return NameMatch::Exact;
+  // The query taken apart as the name is: "3200 Phaethon" is the MPC's
+  // "(3200) Phaethon" and JPL's "3200 Phaethon (1983 TB)".
+  if (parts_.size() > 1 && sameParts(parts_, names)) return NameMatch::Exact;
   return names.front().find(query_) != std::string::npos ? NameMatch::Part : NameMatch::None;
 }
 

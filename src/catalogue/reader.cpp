@@ -55,6 +55,7 @@ bool Reading::readRaw(Line& line) {
     // A failed read is not the end of the catalogue: what follows is lost,
     // and the scan must say so (and end with status 1).
     if (in_->bad()) {
+      cutShort_ = true;
       const std::string gzipError = gzip_.buffer ? gzip_.buffer->error() : std::string();
       problem(lineNo_ + 1,
               (gzipError.empty() ? std::string("read error") : gzipError) + ": the rest of the file could not be read",
@@ -106,7 +107,7 @@ void Reading::outOfMemory() {
   ahead_.clear();
   ahead_.shrink_to_fit();
   csv_.reset();
-  finished_ = ended_ = true;
+  finished_ = ended_ = cutShort_ = true;
   problem(current_, "memory ran out: the rest of the file was not read", true);
 }
 
@@ -354,6 +355,7 @@ std::int64_t CatalogueReader::entries() const { return impl_->entries(); }
 std::int64_t CatalogueReader::unreadable() const { return impl_->unreadable(); }
 std::int64_t CatalogueReader::out_of_range() const { return impl_->outOfRange(); }
 bool CatalogueReader::not_a_catalogue() const { return impl_->notACatalogue(); }
+bool CatalogueReader::cut_short() const { return impl_->cutShort(); }
 
 Catalogue read_catalogue(std::istream& in, const std::string& file) {
   Catalogue c;

@@ -53,6 +53,7 @@ class Reading {
   std::int64_t unreadable() const { return unreadable_; }
   std::int64_t outOfRange() const { return outOfRange_; }
   bool notACatalogue() const { return notACatalogue_; }
+  bool cutShort() const { return cutShort_; }
 
  private:
   friend void detail::countLinesFrom(Reading& reading, std::int64_t lines);
@@ -85,6 +86,7 @@ class Reading {
   bool ended_ = false;     // the input is read to its end (or a read error ended it)
   bool finished_ = false;  // nothing more is read (the end, or a file of no known format)
   bool notACatalogue_ = false;
+  bool cutShort_ = false;  // a read error, damaged gzip data or memory run out ended the reading
   bool firstLine_ = true;  // the next line read is the first of the input
   CatalogueFormat format_ = CatalogueFormat::Unknown;
   std::optional<CsvColumns> csv_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <fstream>
+#include <iostream>
 
 #include "cli/clones.hpp"
 #include "cli/commands.hpp"
@@ -20,6 +21,7 @@
 #include "shower/clones.hpp"
 #include "shower/json.hpp"
 #include "shower/scan.hpp"
+#include "text/text.hpp"
 
 namespace shower::cli {
 
@@ -58,18 +60,39 @@ struct PredictArgs {
 // The object of --object in the catalogues of --catalogue: the one entry
 // whose name or designation it is, or else the one whose name holds it.
 // None, or more than one, is a usage error that lists the candidates.
-CatalogueEntry objectOf(const std::string& query, const std::vector<std::string>& files, std::string& file) {
+std::optional<CatalogueEntry> objectOf(const std::string& query, const std::vector<std::string>& files,
+                                       std::string& file) {
   std::vector<Input> inputs = openInputs(files);
   std::vector<CatalogueReader> readers;
   std::vector<CatalogueProblem> problems;
-  for (Input& input : inputs) {
-    readers.emplace_back(*input.in, input.shown);
-    readers.back().on_problem([&problems](const CatalogueProblem& p) {
+  // Each catalogue's last problem: the one that ended its reading, when it
+  // could not be read to its end.
+  std::vector<std::optional<CatalogueProblem>> last(inputs.size());
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    readers.emplace_back(*inputs[k].in, inputs[k].shown);
+    readers.back().on_problem([&problems, &last, k](const CatalogueProblem& p) {
       if (problems.empty()) problems.push_back(p);
+      if (p.unreadable) last[k] = p;
     });
   }
   ObjectFinder finder(query, max_candidates_listed);
   findObjects(readers, finder);
+  // A catalogue not read to its end (a read error, damaged or cut gzip data,
+  // a file of no known format) may have held the object, or a second one of
+  // the name: the object found cannot be known to be the only one, nor the
+  // absence to be one. No prediction, status 1, as a scan of such a file.
+  bool incomplete = false;
+  for (std::size_t k = 0; k < readers.size(); ++k) {
+    if (!readers[k].cut_short() && !readers[k].not_a_catalogue()) continue;
+    incomplete = true;
+    if (last[k]) std::cerr << "shower: " << scan_problem_line(*last[k]) << "\n";
+  }
+  if (incomplete) {
+    std::cerr << "shower: --object \"" << text::escapedControls(query)
+              << "\": a catalogue could not be read to its end, so the object found cannot be known to be the "
+                 "only one of the name (nor its absence): no prediction\n";
+    return std::nullopt;
+  }
   if (finder.count() == 1) {
     file = finder.files().front();
     return finder.found().front();
@@ -124,8 +147,8 @@ int runPredict(PredictArgs a) {
   VisibilityOptions seen;
   const std::optional<Site> site = siteOption(a.site, seen);
   std::string objectFile;
-  const std::optional<CatalogueEntry> entry =
-      object ? std::optional<CatalogueEntry>(objectOf(*object, a.catalogues, objectFile)) : std::nullopt;
+  const std::optional<CatalogueEntry> entry = object ? objectOf(*object, a.catalogues, objectFile) : std::nullopt;
+  if (object && !entry) return 1;
   const ParentOrbit orbit = entry ? entry->orbit : orbitOption(a.orbit);
   if (entry && a.nameOption->count() == 0) a.name = entry->name;
   // The clones: the uncertainties of the options, or else those of the

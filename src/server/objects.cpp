@@ -4,15 +4,24 @@
 // takes it, gzip too). The answer is the library's search (shower/objects.hpp),
 // the candidates with their orbits:
 //   {"name": Q, "catalogue": FILE, "exact": true|false, "count": N,
-//    "objects": [{"name", "line", "q", "e", "peri", "node", "incl", "tp", "perihelion_date"}, ...]}
+//    "objects": [{"name", "line", "q", "e", "peri", "node", "incl", "tp", "perihelion_date",
+//                 "epoch_jd", "epoch_date"}, ...]}
 // with the first 20 of the N objects found (exact matches of a name or a
-// designation, else the names that hold the query).
+// designation, else the names that hold the query). /api/objects adds the
+// objects read, the lines unreadable and the first problems, as /api/scan's
+// summary gives them; a body that is no catalogue, or whose reading ended
+// before its end (damaged or cut gzip data), is refused with 400 and its
+// problems: an object of the name may lie in the part not read. The epoch of the
+// elements (JD, TT; null where the catalogue gives none) goes with them, so
+// that a prediction of the object chosen knows how far its year lies from it.
 #include <atomic>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <streambuf>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "server/api.hpp"
 #include "server/routes.hpp"
@@ -46,7 +55,8 @@ class ViewBuffer : public std::streambuf {
 std::string queryOf(const HttpRequest& req, bool fileAllowed, std::string& file) {
   std::optional<std::string> name;
   for (const auto& [key, value] : req.query) {
-    if (key == "name" && !name) {
+    if (key == "name") {
+      if (name) throw RequestError(400, "name is given twice: search for one name at a time", json{{"field", "name"}});
       name = value;
     } else if (key == "file" && fileAllowed) {
       file = value.substr(0, 200);
@@ -66,6 +76,13 @@ std::string queryOf(const HttpRequest& req, bool fileAllowed, std::string& file)
   return *name;
 }
 
+// The epoch as a date (YYYY-MM-DD.ddddd, TT), as the prediction's JSON
+// writes it; null when unknown or outside the dates the program writes.
+json epochDate(const ParentOrbit& o) {
+  if (!o.epoch_jd || !accepted(Field::PerihelionJulianDate, *o.epoch_jd)) return nullptr;
+  return format_perihelion_date(date_from_centuries(centuries_from_julian_date(*o.epoch_jd)));
+}
+
 json answer(const ObjectFinder& finder, const std::string& catalogue) {
   json objects = json::array();
   for (const CatalogueEntry& e : finder.found()) {
@@ -78,7 +95,9 @@ json answer(const ObjectFinder& finder, const std::string& catalogue) {
                            {"node", o.ascending_node},
                            {"incl", o.inclination},
                            {"tp", julian_date_from_centuries(o.perihelion_time)},
-                           {"perihelion_date", format_perihelion_date(date_from_centuries(o.perihelion_time))}});
+                           {"perihelion_date", format_perihelion_date(date_from_centuries(o.perihelion_time))},
+                           {"epoch_jd", o.epoch_jd ? json(*o.epoch_jd) : json(nullptr)},
+                           {"epoch_date", epochDate(o)}});
   }
   return json{{"name", finder.query().given()},
               {"catalogue", catalogue},
@@ -126,15 +145,42 @@ HttpResponse handle_objects(const HttpRequest& req, Service& service) {
   const auto until = req.deadline;
   const std::atomic<bool>* stopping = &service.stopping;
   reader.stop_when([until, stopping] { return stopping->load() || std::chrono::steady_clock::now() > until; });
+  std::vector<CatalogueProblem> problems;  // the first ones
+  std::optional<CatalogueProblem> last;    // the last line unreadable: where a reading cut short ended
+  reader.on_problem([&](const CatalogueProblem& p) {
+    if (problems.size() < max_candidates_listed) problems.push_back(p);
+    if (p.unreadable) last = p;
+  });
   ObjectFinder finder(query, max_candidates_listed);
   CatalogueEntry e;
   while (reader.next(e)) finder.offer(e, file);
   if (std::chrono::steady_clock::now() > until) {
     throw RequestError(503, "the request's time limit was reached while the catalogue was read");
   }
+  if (reader.not_a_catalogue() || reader.cut_short()) {
+    json lines = json::array();
+    for (const CatalogueProblem& p : problems) lines.push_back(scan_problem_line(p));
+    if (last && (problems.empty() || problems.back().line != last->line || problems.back().reason != last->reason) &&
+        reader.cut_short()) {
+      lines.push_back(scan_problem_line(*last));
+    }
+    const std::string reason = last ? last->reason : std::string("nothing read");
+    throw RequestError(400,
+                       reader.not_a_catalogue()
+                           ? "the file is not a catalogue of a known format: " + reason
+                           : "the catalogue could not be read to its end (line " +
+                                 std::to_string(last ? last->line : 0) + ": " + reason +
+                                 "): an object of the name may be in the part not read",
+                       json{{"problems", lines}});
+  }
   json body = answer(finder, file);
   body["objects_read"] = reader.entries();
   body["unreadable"] = reader.unreadable();
+  json listed = json::array();
+  for (const CatalogueProblem& p : problems) {
+    listed.push_back({{"file", p.file}, {"line", p.line}, {"reason", p.reason}, {"unreadable", p.unreadable}});
+  }
+  body["problems"] = std::move(listed);
   HttpResponse res = jsonAnswer(body);
   res.set_header("Cache-Control", "no-store");
   return res;

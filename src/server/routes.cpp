@@ -39,7 +39,7 @@ constexpr std::string_view no_page_html = R"(<!doctype html>
 <html lang="en"><head><meta charset="utf-8"><title>shower</title></head>
 <body><h1>shower</h1>
 <p>This program was built without its web page; the API answers at /api/predict, /api/scan,
-/api/version and /api/ranges.</p>
+/api/comets?name=, /api/objects?name=, /api/version and /api/ranges.</p>
 <p>To build the page into the program, configure with <code>-DSHOWER_WEB=ON</code> (needs Node.js
 and npm):</p>
 <pre>cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSHOWER_WEB=ON

@@ -153,11 +153,14 @@ void addServeCommand(CLI::App& app, std::function<int()>& run) {
       ->type_name("N");
   sub->footer(
       "The page: http://127.0.0.1:8080/ with the defaults. The API: POST /api/predict (a JSON object of "
-      "predict's options: q, e, peri, node, incl, perihelion or tp, year, to; Content-Type: "
+      "predict's options: q, e, peri, node, incl, perihelion or tp, year, to, epoch; Content-Type: "
       "application/json; with sigma or covariance, clones and seed, the clones) answers predict's JSON; "
       "POST /api/clones (the same with an uncertainty) answers it beside every clone's radiant; "
       "POST /api/scan?year=Y[&to=Y2] (the catalogue file as the body) answers the records of scan as "
-      "JSON Lines, or CSV with Accept: text/csv, then its summary; GET /api/version; GET /api/ranges. "
+      "JSON Lines, or CSV with Accept: text/csv, then its summary; "
+      "GET /api/comets?name=Q finds the objects of a name (109P, Swift-Tuttle) in the comet list built in, "
+      "POST /api/objects?name=Q[&file=F] in the catalogue file sent as the body (gzip too), each with its "
+      "orbit and epoch; GET /api/version; GET /api/ranges. "
       "Exit status 0 after Ctrl-C (SIGINT) or SIGTERM, 1 when the address cannot be listened on or the "
       "threads cannot start.");
   // The values are checked when the command runs, each refusal a usage

@@ -76,6 +76,19 @@ TEST(Gzip, TheCometListReadAsUncompressed) {
   // An empty member among them changes nothing.
   const Catalogue three = readBytes(gzipOf(text.substr(0, 5000)) + gzipOf("") + gzipOf(text.substr(5000)));
   expectSameEntries(three.entries, plain.entries, plain.entries.size());
+
+  // Zero bytes after the last member (padding to a block), as gzip(1) takes
+  // them: a byte, a tape block, more than the 64 KiB read at a time; after
+  // one member or two.
+  const std::string twoMembers = gzipOf(text.substr(0, 5000)) + gzipOf(text.substr(5000));
+  for (const std::size_t zeros : {std::size_t{1}, std::size_t{512}, std::size_t{200000}}) {
+    for (const std::string* members : {&gz, &twoMembers}) {
+      SCOPED_TRACE(std::to_string(zeros) + " zeros after " + (members == &gz ? "one member" : "two"));
+      const Catalogue padded = readBytes(*members + std::string(zeros, '\0'));
+      expectSameEntries(padded.entries, plain.entries, plain.entries.size());
+      EXPECT_EQ(padded.problems.size(), plain.problems.size());
+    }
+  }
 }
 
 // The problem that ends a reading of bad gzip data: the last one, unreadable.
@@ -130,6 +143,11 @@ TEST(Gzip, DamagedDataIsReported) {
       {"the check value changed", badCheck, "damaged gzip data (incorrect data check)"},
       {"an unknown method", badMethod, "damaged gzip data (unknown compression method)"},
       {"bytes after the member that are no member", gz + "not gzip\n", "damaged gzip data (incorrect header check)"},
+      {"bytes after zero padding", gz + std::string(512, '\0') + "x",
+       "damaged gzip data (bytes other than zeros in the zero padding after the compressed data)"},
+      {"bytes after zero padding beyond a read", gz + std::string(100000, '\0') + "\x1f",
+       "damaged gzip data (bytes other than zeros in the zero padding after the compressed data)"},
+      {"gzip data gzipped again", gzipOf(gz), "compressed twice: gzip data inside gzip data"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

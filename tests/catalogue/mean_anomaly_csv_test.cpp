@@ -84,8 +84,17 @@ TEST(MeanAnomalyCsv, HeadersAndRowsRefused) {
     const char* reason;
   } headers[] = {
       {"full_name,a,e,i,om,w", "the CSV header names no column tp (or peri_year, peri_month and peri_day, or ma and epoch)"},
-      {"full_name,a,e,i,om,w,ma", "the CSV header names no column tp (or peri_year, peri_month and peri_day, or ma and epoch)"},
-      {"full_name,a,e,i,om,w,epoch", "the CSV header names no column tp (or peri_year, peri_month and peri_day, or ma and epoch)"},
+      // One of ma and epoch: the other is what is missing.
+      {"full_name,a,e,i,om,w,ma",
+       "the CSV header names no column epoch: with ma, the mean-anomaly form needs epoch too (or give tp, or "
+       "peri_year, peri_month and peri_day)"},
+      {"full_name,e,i,om,w,ma",
+       "the CSV header names no column q (or a), epoch: with ma, the mean-anomaly form needs epoch too (or give tp, "
+       "or peri_year, peri_month and peri_day)"},
+      {"full_name,a,e,i,om,w,epoch",
+       "the CSV header names no column ma: with a and epoch, the mean-anomaly form needs ma too (or give tp, or "
+       "peri_year, peri_month and peri_day)"},
+      {"full_name,q,e,i,om,w,epoch", "the CSV header names no column tp (or peri_year, peri_month and peri_day, or ma and epoch)"},
       {"full_name,e,i,om,w,ma,epoch", "the CSV header names no column q (or a)"},
       {"full_name,a,a,e,i,om,w,ma,epoch", "the CSV header names a twice: columns 2 (a) and 3 (a)"},
   };
@@ -121,6 +130,53 @@ TEST(MeanAnomalyCsv, HeadersAndRowsRefused) {
     EXPECT_EQ(cat.problems[0].reason, r.reason);
     EXPECT_EQ(cat.problems[0].unreadable, r.unreadable);
     EXPECT_EQ(cat.problems[0].line, 3);
+  }
+}
+
+// A row with both q and a: a (1 - e) must be q to the rounding of the three
+// values' digits (half a unit of each one's last digit, carried through the
+// formula); beyond it the row holds two orbits, and is refused.
+TEST(MeanAnomalyCsv, QAndAThatDisagreeAreRefused) {
+  const struct {
+    const char* header;
+    const char* row;
+    const char* reason;  // empty: taken
+  } cases[] = {
+      // a (1 - e) = 2 x 0.5 = 1 exactly; e to 0.05, a and q to 0.5.
+      {"full_name,q,a,e,i,om,w,ma,epoch", "x,1,2,0.5,22,265,322,200,2461041.5", ""},
+      // 1e-7 within 5e-8 + 0.5 x 5e-8 + 2 x 5e-8 = 1.75e-7 (and 1e-12 of q);
+      // 4e-7 not within 5e-8 + 0.5 x 5e-8 + 2 x 5e-9 = 8.5e-8.
+      {"full_name,q,a,e,i,om,w,ma,epoch", "x,1.0000001,2.0000000,0.5000000,22,265,322,200,2461041.5", ""},
+      {"full_name,q,a,e,i,om,w,ma,epoch", "x,1.0000004,2.0000000,0.50000000,22,265,322,200,2461041.5",
+       "q 1.0000004 and a 2.0000000 with e 0.50000000 disagree: a (1 - e) = 1 AU, 4e-07 AU from q, more than the "
+       "rounding of their digits (8.5e-08 AU)"},
+      // a (1 - e) = 0.1400642 from a, e of four decimals, and a q of another
+      // orbit: 0.005 + 0.1102 x 0.0005 + 1.271 x 0.00005 = 0.00512.
+      {"full_name,q,a,e,i,om,w,ma,epoch", "x,0.1400642,1.271,0.8898,22,265,322,200,2461041.5", ""},
+      {"full_name,q,a,e,i,om,w,ma,epoch", "x,0.16,1.271,0.8898,22,265,322,200,2461041.5",
+       "q 0.16 and a 1.271 with e 0.8898 disagree: a (1 - e) = 0.1400642 AU, 0.0199 AU from q, more than the "
+       "rounding of their digits (0.00512 AU)"},
+      // In the perihelion-time form too; an exponent counts in the digits.
+      {"full_name,q,a,e,i,om,w,tp", "x,1.4e-1,1.271,0.8898,22,265,322,2461041.5", ""},
+      {"full_name,q,a,e,i,om,w,tp", "x,1.50e-1,1.271,0.8898,22,265,322,2461041.5",
+       "q 1.50e-1 and a 1.271 with e 0.8898 disagree: a (1 - e) = 0.1400642 AU, 0.00994 AU from q, more than the "
+       "rounding of their digits (0.000619 AU)"},
+      // One of them empty: the other is taken.
+      {"full_name,q,a,e,i,om,w,ma,epoch", "x,,1.271,0.8898,22,265,322,200,2461041.5", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    const Catalogue cat = readText(std::string(c.header) + "\n" + c.row + "\n");
+    if (std::string(c.reason).empty()) {
+      EXPECT_EQ(cat.entries.size(), 1u);
+      EXPECT_TRUE(cat.problems.empty()) << cat.problems[0].reason;
+      continue;
+    }
+    EXPECT_TRUE(cat.entries.empty());
+    ASSERT_EQ(cat.problems.size(), 1u);
+    EXPECT_EQ(cat.problems[0].reason, c.reason);
+    EXPECT_TRUE(cat.problems[0].unreadable);
+    EXPECT_EQ(cat.problems[0].line, 2);
   }
 }
 

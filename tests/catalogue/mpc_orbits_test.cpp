@@ -51,6 +51,8 @@ TEST(MpcPacked, DatesAsTheMpcsExamples) {
   } dates[] = {
       {"J9611", 1996, 1, 1}, {"J961A", 1996, 1, 10}, {"J969U", 1996, 9, 30},
       {"J96A1", 1996, 10, 1}, {"K01AM", 2001, 10, 22}, {"I99CV", 1899, 12, 31},
+      {"J962T", 1996, 2, 29},  // 1996 a leap year
+      {"K204U", 2020, 4, 30},
   };
   for (const auto& d : dates) {
     SCOPED_TRACE(d.packed);
@@ -60,8 +62,11 @@ TEST(MpcPacked, DatesAsTheMpcsExamples) {
     EXPECT_EQ(date->month, d.month);
     EXPECT_EQ(date->day, d.day);
   }
-  // No century L, no month 13 (D), no day 0 or 32 (W), not five characters.
-  for (const char* bad : {"L2611", "K26D1", "K2610", "K261W", "K261", "K26111", "K2 11", "k2611"}) {
+  // No century L, no month 13 (D), no day 0 or 32 (W), not five characters;
+  // no day beyond its month's length: 31 February, 29 February of a common
+  // year (2025; 1900, divisible by 100 and not by 400), 31 April.
+  for (const char* bad : {"L2611", "K26D1", "K2610", "K261W", "K261", "K26111", "K2 11", "k2611", "K262V", "K252T",
+                          "J002T", "K264V"}) {
     EXPECT_FALSE(catalogue::unpackDate(bad).has_value()) << bad;
   }
 }
@@ -240,7 +245,21 @@ TEST(MpcOrbits, ProblemsEachWithItsReason) {
       {"epoch not a packed date", with(21, "K26D1"), true,
        "epoch in columns 21-25 \"K26D1\" is not a packed date (century I, J or K, two digits of the year, month "
        "and day 1-9 then A, B, C, ...)"},
+      {"epoch of 31 February", with(21, "K262V"), true,
+       "epoch in columns 21-25 \"K262V\" is no date: its day is beyond the length of its month"},
       {"M not a number", with(27, " 90.0x000"), true, "mean anomaly in columns 27-35 \"90.0x000\" is not a number"},
+      // The format writes 0 <= M < 360: nothing else is reduced as if it were.
+      {"M of 1e300", with(27, " 1.0e+300"), false,
+       "mean anomaly in columns 27-35 1.0e+300 is out of range: accepted is from 0 to less than 360 degrees"},
+      {"M of 360", with(27, "360.00000"), false,
+       "mean anomaly in columns 27-35 360.00000 is out of range: accepted is from 0 to less than 360 degrees"},
+      {"M negative", with(27, " -0.00010"), false,
+       "mean anomaly in columns 27-35 -0.00010 is out of range: accepted is from 0 to less than 360 degrees"},
+      // A tiny n: the passage M/n = 9e9 days before the epoch, named by the
+      // elements it comes from.
+      {"n of 1e-8", with(81, " 0.00000001"), false,
+       "perihelion passage epoch - M/n = JD -8997538958.5 (mean anomaly 90 degrees, mean daily motion 1e-08 "
+       "degrees a day) is out of range: accepted is from -1930712.5 to less than 5373484.5 days"},
       {"a blank", with(93, "           "), true, "a in columns 93-103 is empty"},
       {"n of zero", elements(0.5, 0.0, 2.0), false,
        "mean daily motion 0 is out of range: accepted is greater than 0 degrees a day"},

@@ -56,8 +56,9 @@ TEST(FindObjects, QueriesOfEveryForm) {
       {"3200", {"(3200) Phaethon", "3200 Phaethon (1983 TB)"}, true},
       {"(3200)", {"(3200) Phaethon", "3200 Phaethon (1983 TB)"}, true},
       {"phaethon", {"(3200) Phaethon", "3200 Phaethon (1983 TB)"}, true},
-      {"(3200) Phaethon", {"(3200) Phaethon"}, true},
-      {"3200 phaethon (1983 tb)", {"3200 Phaethon (1983 TB)"}, true},
+      // Either catalogue's form finds both (the number and the name agree).
+      {"(3200) Phaethon", {"(3200) Phaethon", "3200 Phaethon (1983 TB)"}, true},
+      {"3200 phaethon (1983 tb)", {"(3200) Phaethon", "3200 Phaethon (1983 TB)"}, true},
       {"1983 TB", {"3200 Phaethon (1983 TB)"}, true},
       {"433", {"(433)"}, true},  // not the part of (4330)
       {"(433)", {"(433)"}, true},
@@ -96,6 +97,50 @@ TEST(FindObjects, QueriesOfEveryForm) {
     if (!c.found.empty()) {
       EXPECT_EQ(finder.exact(), c.exact);
     }
+  }
+}
+
+// A query written in one catalogue's form against the names of another's:
+// the query taken apart as the names are, exact when its number and name
+// agree with the entry's (and its designation, where the entry gives one).
+TEST(FindObjects, QueriesInTheFormOfAnotherCatalogue) {
+  const char* const mpc = "(3200) Phaethon";          // the MPC's minor planets
+  const char* const jpl = "3200 Phaethon (1983 TB)";  // JPL's small-body database
+  const char* const csv = "Phaethon";                 // a name alone
+  const char* const unnamedMpc = "(137924) 2000 BD19";
+  const char* const unnamedJpl = "137924 (2000 BD19)";
+  const char* const comet = "109P/Swift-Tuttle";      // JPL's comet list
+  const char* const longPeriod = "C/1995 O1 (Hale-Bopp)";
+  const struct {
+    const char* query;
+    const char* name;
+    NameMatch match;
+  } cases[] = {
+      {"(3200) Phaethon", jpl, NameMatch::Exact},
+      {"3200 Phaethon", mpc, NameMatch::Exact},
+      {"3200 phaethon", jpl, NameMatch::Exact},
+      {"3200 Phaethon (1983 TB)", mpc, NameMatch::Exact},  // the MPC gives no designation to disagree
+      {"(3200) Phaethon (1983 TB)", jpl, NameMatch::Exact},
+      {"Phaethon (1983 TB)", jpl, NameMatch::Exact},
+      {"3200", mpc, NameMatch::Exact},
+      {"3200", jpl, NameMatch::Exact},
+      {"(137924) 2000 BD19", unnamedJpl, NameMatch::Exact},
+      {"137924 (2000 BD19)", unnamedMpc, NameMatch::Exact},
+      {"Swift-Tuttle (109P)", comet, NameMatch::Exact},
+      {"Hale-Bopp (C/1995 O1)", longPeriod, NameMatch::Exact},
+      // A part that disagrees: another object.
+      {"(3201) Phaethon", jpl, NameMatch::None},
+      {"3200 Apollo", mpc, NameMatch::None},
+      {"3200 Phaethon (1983 TC)", jpl, NameMatch::None},
+      {"(137925) 2000 BD19", unnamedJpl, NameMatch::None},
+      {"110P/Swift-Tuttle", comet, NameMatch::None},
+      // A number the entry does not give is no agreement.
+      {"3200 Phaethon", csv, NameMatch::None},
+      {"Phaethon", csv, NameMatch::Exact},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.query) + " against " + c.name);
+    EXPECT_EQ(ObjectQuery(c.query).match(c.name), c.match);
   }
 }
 

@@ -581,6 +581,13 @@ TEST(Epochs, ReadWhereTheFormatGivesOne) {
        "epoch in columns 82-89 \"2026-1-1\" is not a date yyyymmdd", true},
       {"MPC epoch of month 13", mpcWith(82, "20261301"), std::nullopt,
        "epoch in columns 82-89 2026-13-01 is out of range: accepted is a date of the years -9999 to 9999", false},
+      // 29 February of a common year is no day; of a leap year, 1402 days
+      // before 2000 January 1.0 (307 days left of 1996, then 1997 to 1999).
+      {"MPC epoch of 29 February 2025", mpcWith(82, "20250229"), std::nullopt,
+       "epoch in columns 82-89 2025-02-29 is out of range: the day is beyond the length of its month", false},
+      {"MPC epoch of 29 February 1996", mpcWith(82, "19960229"), 2451544.5 - 1402, "", false},
+      {"MPC epoch of 31 April", mpcWith(82, "20260431"), std::nullopt,
+       "epoch in columns 82-89 2026-04-31 is out of range: the day is beyond the length of its month", false},
       {"CSV epoch", csvHeader + "x,1,0.5,10,20,30,2451545,2461000.5", 2461000.5, "", false},
       {"CSV empty epoch", csvHeader + "x,1,0.5,10,20,30,2451545, ", std::nullopt, "", false},
       {"CSV epoch not a number", csvHeader + "x,1,0.5,10,20,30,2451545,J2000", std::nullopt,

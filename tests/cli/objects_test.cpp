@@ -152,6 +152,49 @@ TEST(Objects, PredictRefusals) {
   }
 }
 
+// A catalogue that cannot be read to its end may hold the object sought, or
+// a second one of its name: predict --object says where the reading ended
+// and gives no prediction (status 1), whether the object was found in the
+// part read or not.
+TEST(Objects, PredictFromACatalogueNotReadToItsEnd) {
+  const std::string nea = support::slurp(std::string(SHOWER_SOURCE_DIR) + "/tests/data/asteroids/nea.txt");
+  const std::string gz = support::gzipOf(nea);
+  std::string damaged = gz;
+  damaged[gz.size() - 6] = static_cast<char>(damaged[gz.size() - 6] ^ 0x5A);  // the trailer's CRC-32
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* query;
+    const char* reason;  // the end of the reading, on its line
+  } cases[] = {
+      {"cut at half", gz.substr(0, gz.size() / 2), "Phaethon", "gzip data cut short"},
+      {"cut at half, the object not in the part read", gz.substr(0, gz.size() / 2), "Apollo", "gzip data cut short"},
+      {"cut in the trailer", gz.substr(0, gz.size() - 4), "Phaethon", "gzip data cut short"},
+      {"a damaged byte", damaged, "Phaethon", "damaged gzip data"},
+      {"no catalogue", "hello\nworld\n", "Phaethon", "not a catalogue of a known format"},
+  };
+  const TempFile whole("nea_whole.gz", gz);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempFile bad("nea_bad.gz", c.bytes);
+    const ProgramRun r =
+        runWith({"predict", "--object", c.query, "--catalogue", whole.path, bad.path, "--year", "2026"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("shower: " + bad.path + ":"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot be known to be the only one"), std::string::npos) << r.err;
+  }
+  // The whole file alone: the object, as from the text.
+  const TempFile text("nea.txt", nea);
+  const ProgramRun fromGz =
+      runWith({"predict", "--object", "Phaethon", "--catalogue", whole.path, "--year", "2026", "--format", "csv"});
+  const ProgramRun fromText =
+      runWith({"predict", "--object", "Phaethon", "--catalogue", text.path, "--year", "2026", "--format", "csv"});
+  EXPECT_EQ(fromGz.status, 0) << fromGz.err;
+  EXPECT_EQ(fromGz.out, fromText.out);
+}
+
 TEST(Objects, ScanKeepsTheObjectsOfTheName) {
   const auto scan = [](const std::string& object) {
     return runWith({"scan", FEW, "--year", "2026", "--object", object});

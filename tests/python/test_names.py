@@ -64,7 +64,9 @@ def named():
     ("109P", ["109P/Swift-Tuttle"]),
     ("swift-TUTTLE", ["109P/Swift-Tuttle"]),
     ("3200", ["(3200) Phaethon", "3200 Phaethon (1983 TB)"]),
-    ("(3200) Phaethon", ["(3200) Phaethon"]),
+    # Either catalogue's form of a number and a name finds both forms.
+    ("(3200) Phaethon", ["(3200) Phaethon", "3200 Phaethon (1983 TB)"]),
+    ("3200 Phaethon", ["(3200) Phaethon", "3200 Phaethon (1983 TB)"]),
     ("1983 tb", ["3200 Phaethon (1983 TB)"]),
     ("2003  EH1", ["2003 EH1"]),
     ("tuttle", ["109P/Swift-Tuttle", "55P/Tempel-Tuttle"]),  # parts of names
@@ -91,3 +93,8 @@ def test_getitem_by_name(named):
         named["Phaethon"]
     with pytest.raises(ValueError, match=r"\(as a part of their names\)"):
         named["tuttle"]
+    # The MPC's form of a name asked in JPL's form, and the other way round.
+    for line, query in ((b"(3200) Phaethon", "3200 Phaethon"), (b"3200 Phaethon (1983 TB)", "(3200) Phaethon")):
+        one = shower.read_catalogue(io.BytesIO(b"name,q,e,peri,node,incl,tp\n" + line +
+                                               b",0.14,0.89,322.2,265.2,22.3,2460000.5\n"))
+        assert one[query].name == line.decode()

@@ -243,6 +243,11 @@ TEST(ServeProgram, ListensOnTheLoopbackAddressByDefault) {
   const support::ProgramRun help = support::runWith({"serve", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("default 127.0.0.1"), std::string::npos) << help.out;
+  // Every route of the API, with the search's query.
+  for (const char* route : {"POST /api/predict", "POST /api/scan?year=", "GET /api/comets?name=",
+                            "POST /api/objects?name=", "GET /api/version", "GET /api/ranges"}) {
+    EXPECT_NE(help.out.find(route), std::string::npos) << route << "\n" << help.out;
+  }
   ServeProcess p({"--port", "0"});
   EXPECT_GT(p.port(), 0) << p.stderr_text();
   EXPECT_EQ(p.end_with(SIGINT, std::chrono::seconds(10)), 0);

@@ -16,6 +16,7 @@ export const ELEMENT_FIELDS = [
 export const DATE_FIELDS = [
   { key: 'perihelion', label: 'Perihelion passage (TT)', symbol: '' },
   { key: 'year', label: 'Year of investigation', symbol: '' },
+  { key: 'epoch', label: 'Epoch of the elements (TT, optional)', symbol: '' },
 ];
 
 // The perihelion passage as the server reads it: YYYY-MM-DD.ddddd, or
@@ -41,6 +42,22 @@ export function checkPerihelion(text, ranges) {
     if (!verdict.ok) return { ok: false, message: `${word} ${verdict.message}` };
   }
   return { ok: true, value: t };
+}
+
+// The epoch of the elements, optional: a date as the perihelion's, or a
+// Julian date (TT). Elements hold near their epoch; the server notes a year
+// of investigation far from it.
+export const EPOCH_HINT = 'YYYY-MM-DD.ddddd or a Julian date, in TT; empty when unknown';
+
+export function checkEpoch(text, ranges) {
+  const t = text.trim();
+  if (t === '') return { ok: true, value: undefined };
+  if (DECIMAL.test(t)) {
+    const x = Number(t);
+    return Number.isFinite(x) ? { ok: true, value: t } : { ok: false, message: `not a Julian date: ${EPOCH_HINT}` };
+  }
+  const verdict = checkPerihelion(t, ranges);
+  return verdict.ok ? verdict : { ok: false, message: verdict.message.replace(PERIHELION_HINT, EPOCH_HINT) };
 }
 
 const UNITS = { AU: 'AU', degrees: '°', days: 'd', '': '' };
@@ -75,7 +92,7 @@ export class OrbitForm {
   }
 
   addField(box, f) {
-    const range = f.key === 'perihelion' ? { unit: '' } : this.ranges.get(f.key);
+    const range = f.key === 'perihelion' || f.key === 'epoch' ? { unit: '' } : this.ranges.get(f.key);
     if (!range) throw new Error(`the server gives no range for ${f.key}`);
     const wrap = document.createElement('div');
     wrap.className = 'field';
@@ -110,6 +127,15 @@ export class OrbitForm {
       hint.textContent = PERIHELION_HINT;
       input.setAttribute('aria-describedby', `${id}-hint ${id}-range`);
       wrap.append(label, input, hint, message);
+    } else if (f.key === 'epoch') {
+      input.inputMode = 'text';
+      input.placeholder = '2461000.5';
+      const hint = document.createElement('p');
+      hint.className = 'hint';
+      hint.id = `${id}-hint`;
+      hint.textContent = EPOCH_HINT;
+      input.setAttribute('aria-describedby', `${id}-hint ${id}-range`);
+      wrap.append(label, input, hint, message);
     }
     input.addEventListener('input', () => this.validate(f.key));
     if (!wrap.contains(message)) wrap.append(label, input, message);
@@ -124,7 +150,11 @@ export class OrbitForm {
     const input = this.inputs.get(key);
     const message = this.messages.get(key);
     const verdict =
-      key === 'perihelion' ? checkPerihelion(input.value, this.ranges) : check(input.value, this.ranges.get(key));
+      key === 'perihelion'
+        ? checkPerihelion(input.value, this.ranges)
+        : key === 'epoch'
+          ? checkEpoch(input.value, this.ranges)
+          : check(input.value, this.ranges.get(key));
     const quiet = !verdict.ok && quietWhenEmpty && input.value.trim() === '';
     if (verdict.ok || quiet) {
       input.removeAttribute('aria-invalid');
@@ -193,6 +223,8 @@ export class OrbitForm {
       // As typed: the server reads both forms of the date.
       perihelion: values.perihelion,
       year: values.year,
+      // As typed, when given: a date or a Julian date.
+      ...(values.epoch === undefined ? {} : { epoch: values.epoch }),
     };
   }
 }

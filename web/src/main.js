@@ -124,7 +124,7 @@ async function boot() {
       $('example-note').textContent = '';
       return;
     }
-    form.set({ ...ex.values, year: $('field-year').value.trim() || String(new Date().getFullYear()) });
+    form.set({ epoch: '', ...ex.values, year: $('field-year').value.trim() || String(new Date().getFullYear()) });
     observed = { ...ex.observed, label: ex.name };
     $('example-note').textContent =
       `Observed: radiant α ${ex.observed.alpha}°, δ ${ex.observed.delta}°, Vg ${ex.observed.vg} km/s, ` +
@@ -260,6 +260,8 @@ async function boot() {
           node: String(object.node),
           incl: String(object.incl),
           perihelion: object.perihelion_date,
+          // The elements' epoch, as a Julian date (TT), empty when unknown.
+          epoch: object.epoch_jd == null ? '' : String(object.epoch_jd),
           year: $('field-year').value.trim() || String(new Date().getFullYear()),
         });
         found = object.name;

@@ -490,6 +490,22 @@ async function main() {
     await page.waitForFunction(() => !document.getElementById('predict-button').disabled);
     const heading = await page.textContent('#result-heading');
     check(heading.includes('109P/Swift-Tuttle'), `search: the prediction is headed by the object found (${heading})`);
+    // The elements' epoch goes with the object chosen: 3D/Biela's elements
+    // are of 1832, and a prediction for 2029 says the year is far from them.
+    const biela = await search('3D');
+    same(biela.names, ['3D/Biela'], 'search: 3D/Biela by its designation');
+    await page.click('#object-results button');
+    check(/^\d+(\.\d+)?$/.test(await page.inputValue('#field-epoch')),
+      `search: choosing a result fills the epoch of its elements (${await page.inputValue('#field-epoch')})`);
+    await page.fill('#field-year', '2029');
+    await page.click('#predict-button');
+    await page.waitForFunction(() => !document.getElementById('predict-button').disabled);
+    const bielaNote = await page.$eval('#result-epoch', (p) => (p.hidden ? '' : p.textContent));
+    check(/The elements are of 1832, 197 years before/.test(bielaNote),
+      `search: the note of a year far from the epoch for the object chosen (${bielaNote})`);
+    // An example chosen afterwards has no epoch of its own.
+    await chooseExample(page, 'Perseids');
+    same(await page.inputValue('#field-epoch'), '', 'an example chosen clears the epoch of the object found before');
     const many = await search('P/');
     check(many.names.length === 20 && /objects of the comet list hold it in their names, the first 20 shown/.test(many.status),
       `search: many parts of names, the first 20 shown (${many.status})`);
@@ -503,6 +519,22 @@ async function main() {
     await page.click('#object-results button');
     const cliEncke = JSON.parse(spawnSyncText(program, ['predict', '--object', '2p', '--catalogue', gzName, '--year', '2026', '--format', 'json'], work).out);
     same(Number(await page.inputValue('#field-q')), cliEncke.orbit.q, 'search: the orbit of the catalogue as predict --object reads it');
+
+    // A catalogue whose gzip data is cut short: the search says why it found nothing.
+    const cutGz = readFileSync(join(work, gzName));
+    await page.evaluate(([bytes, fileName]) => {
+      const dt = new DataTransfer();
+      dt.items.add(new File([new Uint8Array(bytes)], fileName, { type: 'application/gzip' }));
+      document.getElementById('drop-zone').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, [[...cutGz.subarray(0, cutGz.length >> 1)], 'cut.txt.gz']);
+    const errorsBefore = pageErrors.length;
+    const cut = await search('2p', 'file');
+    // The browser logs the refusal (400) it was sent: expected here, once.
+    const logged = pageErrors.splice(errorsBefore);
+    same(logged.map((m) => /status of 400/.test(m)), [true], 'search: the refusal of the catalogue cut short is the one error logged');
+    check(cut.names.length === 0 && /could not be read to its end \(line \d+: gzip data cut short/.test(cut.status) &&
+      await page.$eval('#object-status', (p) => p.classList.contains('error')),
+    `search: a catalogue cut short says why (${cut.status})`);
 
     // --- A phone's width: nothing wider than the screen but the tables' own scrolling. ---
     const phone = await browser.newContext({ viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true });
