@@ -113,7 +113,9 @@ struct MatchOptions {
   // For a solution without a mean orbit: the radiant moved to the predicted
   // solar longitude by its drift within max_separation [degrees], the solar
   // longitudes within max_solar_longitude [degrees] and the geocentric
-  // speeds within max_speed_fraction of the solution's Vg.
+  // speeds within max_speed_fraction of the solution's Vg. A match by the
+  // orbit needs the solar longitudes within max_solar_longitude too (where
+  // the solution gives one): D_SH cannot tell an orbit's two nodes apart.
   //
   // The four limits are this program's choice, not published values: they
   // are wide enough that the solutions of one established shower in the list

@@ -42,8 +42,8 @@ void addMatchOptions(CLI::App& sub, MatchArgs& a, bool matches) {
                                   "radiant (default 5) [degrees]")
                        ->type_name("DEG");
   a.maxDlambdaOption = sub.add_option("--max-dlambda", a.maxDlambda,
-                                      "with --match, the largest difference of solar longitude of a match by "
-                                      "the radiant (default 10) [degrees]")
+                                      "with --match, the largest difference of solar longitude of any match "
+                                      "(default 10) [degrees]")
                            ->type_name("DEG");
   a.maxDvgOption = sub.add_option("--max-dvg", a.maxDvg,
                                   "with --match, the largest difference of Vg of a match by the radiant, as "

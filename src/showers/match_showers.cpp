@@ -45,7 +45,10 @@ struct Candidate {
 
 // The radiant values of a match: the distance of the radiants, the
 // solution's moved to the predicted solar longitude by its drift; the
-// differences of solar longitude and speed.
+// differences of solar longitude and speed. The drift is a straight line
+// fitted over a shower's activity, a few weeks at most: a match lies within
+// max_solar_longitude of the solution, so that the drift is never followed
+// further.
 void radiantValues(const ShowerPrediction& p, const ShowerSolution& s, ShowerMatch& m) {
   double shift = 0.0;  // days from the solution's solar longitude to the prediction's
   if (s.solar_longitude) {
@@ -123,6 +126,14 @@ std::vector<ShowerMatch> match_showers(const ShowerPrediction& p, const ShowerLi
       Candidate c{matchOf(list, it->solution), true};
       c.match.dsh = D;
       radiantValues(p, s, c.match);
+      // D_SH does not tell the two nodes of an orbit apart (nor, near the
+      // ecliptic, the node's longitude): a stream met half a year away has
+      // the same D. The season does: the solar longitudes must agree as for
+      // a match by the radiant, where the solution gives one.
+      if (c.match.solar_longitude_difference &&
+          !(*c.match.solar_longitude_difference <= o.max_solar_longitude)) {
+        continue;
+      }
       found.push_back(std::move(c));
     }
   }

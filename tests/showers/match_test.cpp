@@ -139,6 +139,32 @@ TEST(MatchShowers, RadiantLimits) {
   EXPECT_EQ(match_showers(prediction(358.0, 10.0, 0.0, 47.0), l, wide).size(), 1u);
 }
 
+// A match by the orbit needs the season too: D_SH cannot tell the two nodes
+// of an orbit apart, so the same orbit half a year away from the solution's
+// solar longitude (140 degrees) is another stream, not the shower.
+TEST(MatchShowers, OrbitMatchNeedsTheSolarLongitude) {
+  const FittedOrbit perseid{0.95, 0.96, 151.0, 139.5, 113.0};
+  const ShowerList l = readText(orbitLine(1, "ORB", 0.95, 0.96, 151.0, 139.5, 113.0));
+  const std::pair<double, bool> cases[] = {{0.0, true},    {9.9, true},  {-9.9, true},  {10.1, false},
+                                           {-10.1, false}, {90.0, false}, {180.0, false}};
+  for (const auto& [dl, matches] : cases) {
+    SCOPED_TRACE(dl);
+    const std::vector<ShowerMatch> m = match_showers(prediction(140.0 + dl, 48.2, 58.1, 59.1, perseid), l);
+    ASSERT_EQ(m.size(), matches ? 1u : 0u);
+    if (matches) {
+      EXPECT_EQ(*m[0].dsh, 0.0);
+      EXPECT_NEAR(*m[0].solar_longitude_difference, std::fabs(dl), 1e-12);
+    }
+  }
+  // The window is the option of the solar longitude.
+  MatchOptions wide;
+  wide.max_solar_longitude = 95.0;
+  EXPECT_EQ(match_showers(prediction(230.0, 48.2, 58.1, 59.1, perseid), l, wide).size(), 1u);
+  EXPECT_EQ(match_showers(prediction(320.0, 48.2, 58.1, 59.1, perseid), l, wide).size(), 0u);
+  // A prediction without a solar longitude cannot be placed in the season.
+  EXPECT_EQ(match_showers(prediction(NAN, 48.2, 58.1, 59.1, perseid), l).size(), 0u);
+}
+
 // Matches by the orbit come first, in the order of D_SH, then those by the
 // radiant in the order of its distance; count limits them (0: all).
 TEST(MatchShowers, OrderAndCount) {
@@ -200,7 +226,9 @@ TEST(MatchShowers, IndexesLoseNoMatchOfTheWholeList) {
             } catch (const ConsistencyFailure&) {
               continue;
             }
-            if (D <= o.max_dsh) expected.push_back(s);
+            double dl = x.solar_longitude ? std::fmod(p.solar_longitude - *x.solar_longitude, 360.0) : 0.0;
+            dl = std::fabs(dl > 180.0 ? dl - 360.0 : dl < -180.0 ? dl + 360.0 : dl);
+            if (D <= o.max_dsh && dl <= o.max_solar_longitude) expected.push_back(s);
           } else if (x.has_radiant() && std::isfinite(p.right_ascension) && std::isfinite(p.geocentric_speed)) {
             double dl = std::fmod(p.solar_longitude - *x.solar_longitude, 360.0);
             if (dl > 180.0) dl -= 360.0;
