@@ -63,6 +63,11 @@ struct ShowerSolution {
 // gives them to its shower complexes only); any other "status N".
 std::string shower_status_name(int status);
 
+// The order of the statuses, the best highest: established (1), to be
+// established (2), working list (0), complex (4, 6), to be removed (-1), any
+// other code, removed (-2 and below).
+int shower_status_rank(int status);
+
 // A line of the list that was not taken, with the reason.
 struct ShowerListProblem {
   std::string file;
@@ -86,6 +91,10 @@ struct ShowerList {
   };
   std::vector<OrbitKey> by_q;
   std::vector<int> by_solar_longitude;
+  // The status of each solution's shower (the same index as solutions): the
+  // best of the statuses of all the solutions of its IAU number (see
+  // shower_status_rank).
+  std::vector<int> shower_status;
   void index();
 };
 
@@ -127,6 +136,10 @@ struct MatchOptions {
   double max_speed_fraction = 0.10;
   // The matches returned at most, the best first (0: all).
   int count = 1;
+  // The solutions the MDC has removed or marks as faulty (status -2 and
+  // below: lacking references, duplicates, fewer than three meteors, found
+  // unreliable, ...) are left out unless this is set.
+  bool all_solutions = false;
 };
 
 // A solution that matches a prediction.
@@ -135,7 +148,8 @@ struct ShowerMatch {
   int iau_no = 0;
   int ad_no = 0;
   std::string code, name;
-  int status = 0;
+  int status = 0;         // the solution's status
+  int shower_status = 0;  // the shower's (ShowerList::shower_status)
   // D_SH between the fitted orbit and the solution's mean orbit; empty for a
   // solution without an orbit (matched by its radiant).
   std::optional<double> dsh;
@@ -157,7 +171,8 @@ std::vector<ShowerMatch> match_showers(const ShowerPrediction& prediction, const
                                        const MatchOptions& options = {});
 
 // "7/PER, the Perseids (established): D_SH 0.03, radiant 0.6° away" (the
-// numbers as the screens round them).
+// shower's status; the solution's follows, "(established; this solution
+// removed)", where it differs; the numbers as the screens round them).
 std::string describe_match(const ShowerMatch& match);
 
 }  // namespace shower

@@ -13,12 +13,15 @@ namespace shower::cli {
 
 struct MatchArgs {
   bool match = false;
+  bool allSolutions = false;  // --all-solutions: the removed solutions too
   std::string showers, maxDsh, maxSep, maxDlambda, maxDvg, matches;
   CLI::Option *showersOption = nullptr, *maxDshOption = nullptr, *maxSepOption = nullptr;
   CLI::Option *maxDlambdaOption = nullptr, *maxDvgOption = nullptr, *matchesOption = nullptr;
+  CLI::Option* allSolutionsOption = nullptr;
 };
 
-// Adds --match, --showers, --max-dsh, --max-sep, --max-dlambda, --max-dvg
+// Adds --match, --showers, --max-dsh, --max-sep, --max-dlambda, --max-dvg,
+// --all-solutions
 // (and, with matches, --matches N: the matches shown for each arc).
 void addMatchOptions(CLI::App& sub, MatchArgs& a, bool matches);
 

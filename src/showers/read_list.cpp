@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string_view>
 
@@ -149,9 +150,35 @@ std::string shower_status_name(int status) {
   return fmt::format("status {}", status);
 }
 
+int shower_status_rank(int status) {
+  switch (status) {
+    case 1:
+      return 7;
+    case 2:
+      return 6;
+    case 0:
+      return 5;
+    case 4:
+    case 6:
+      return 4;
+    case -1:
+      return 3;
+    default:
+      return status <= -2 ? 1 : 2;
+  }
+}
+
 void ShowerList::index() {
   by_q.clear();
   by_solar_longitude.clear();
+  // The best status of each IAU number, then of each solution's shower.
+  std::map<int, int> best;
+  for (const ShowerSolution& s : solutions) {
+    const auto [it, fresh] = best.emplace(s.iau_no, s.status);
+    if (!fresh && shower_status_rank(s.status) > shower_status_rank(it->second)) it->second = s.status;
+  }
+  shower_status.clear();
+  for (const ShowerSolution& s : solutions) shower_status.push_back(best[s.iau_no]);
   const double r = degree();
   for (int k = 0; k < static_cast<int>(solutions.size()); ++k) {
     const ShowerSolution& s = solutions[static_cast<size_t>(k)];

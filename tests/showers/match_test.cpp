@@ -35,10 +35,11 @@ std::string radiantLine(int iau, const std::string& code, double L, double alpha
 }
 
 // A line with a mean orbit (and the radiant of the Perseids' solution 7/6).
-std::string orbitLine(int iau, const std::string& code, double q, double e, double peri, double node, double incl) {
+std::string orbitLine(int iau, const std::string& code, double q, double e, double peri, double node, double incl,
+                      int status = 1, int adNo = 0) {
   std::ostringstream s;
   s.precision(17);
-  s << iau << '|' << iau << "|0|" << code << "|" << code << " shower| annual |1|140|48.2|58.1|1.4|0.26|59.1||" << q
+  s << iau << '|' << iau << '|' << adNo << '|' << code << "|" << code << " shower| annual |" << status << "|140|48.2|58.1|1.4|0.26|59.1||" << q
     << '|' << e << '|' << peri << '|' << node << '|' << incl << "||0|0||||ref\n";
   return s.str();
 }
@@ -165,6 +166,61 @@ TEST(MatchShowers, OrbitMatchNeedsTheSolarLongitude) {
   EXPECT_EQ(match_showers(prediction(NAN, 48.2, 58.1, 59.1, perseid), l).size(), 0u);
 }
 
+// The solutions the MDC removed or marks as faulty (status -2 and below) are
+// left out unless asked for, and a match reports its shower's status (the
+// best of its solutions') beside the solution's own. The MDC's legend of
+// the status flags (streamMDC-Template2022.txt,
+// http://www.ta3.sk/IAUC22DB/MDC2022/Etc/streamMDC-Template2022.txt): -9
+// removed, data not published; -8 no look-up table; -7 various faults; -6
+// criterion R3, unreliable; -5 not used yet; -4 criterion R2; ... -2
+// criterion R1, references; -1 to be removed from the established list;
+// 0 working list; 1 established; 2 to be established.
+TEST(MatchShowers, RemovedSolutionsLeftOutAndTheShowersStatusReported) {
+  const FittedOrbit perseid{0.95, 0.96, 151.0, 139.5, 113.0};
+  // One shower: an established solution 1 degree of inclination away, and a
+  // removed one that is the very orbit.
+  const ShowerList l = readText(orbitLine(7, "PER", 0.95, 0.96, 151.0, 139.5, 114.0, 1, 0) +
+                                orbitLine(7, "PER", 0.95, 0.96, 151.0, 139.5, 113.0, -2, 1));
+  const ShowerPrediction p = prediction(140.0, 48.2, 58.1, 59.1, perseid);
+  const std::vector<ShowerMatch> m = match_showers(p, l, {.count = 0});
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].ad_no, 0);
+  EXPECT_EQ(m[0].status, 1);
+  EXPECT_EQ(m[0].shower_status, 1);
+  EXPECT_EQ(describe_match(m[0]).rfind("7/PER, the PER shower (established): D_SH 0.02", 0), 0u) << describe_match(m[0]);
+  MatchOptions all{.count = 0};
+  all.all_solutions = true;
+  const std::vector<ShowerMatch> a = match_showers(p, l, all);
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].ad_no, 1);
+  EXPECT_EQ(a[0].status, -2);
+  EXPECT_EQ(a[0].shower_status, 1);
+  EXPECT_EQ(describe_match(a[0]).rfind("7/PER, the PER shower (established; this solution removed): D_SH 0.00", 0), 0u)
+      << describe_match(a[0]);
+
+  // The shower's status is the best of its solutions', whatever their order.
+  struct Case {
+    std::vector<int> statuses;
+    int shower;
+  };
+  const Case cases[] = {
+      {{-2, 1}, 1}, {{1, -2}, 1}, {{0, 2}, 2},  {{2, 1, 0}, 1}, {{-1, 0}, 0},
+      {{-5, -1}, -1}, {{-9}, -9}, {{4}, 4}, {{-3, 0, -6}, 0},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (size_t k = 0; k < c.statuses.size(); ++k) {
+      text += orbitLine(9, "SOL", 0.95, 0.96, 151.0, 139.5, 113.0, c.statuses[k], static_cast<int>(k));
+    }
+    const ShowerList s = readText(text);
+    ASSERT_EQ(s.shower_status.size(), c.statuses.size());
+    for (const int x : s.shower_status) EXPECT_EQ(x, c.shower) << ::testing::PrintToString(c.statuses);
+    const std::vector<ShowerMatch> found = match_showers(p, s, all);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0].shower_status, c.shower);
+  }
+}
+
 // Matches by the orbit come first, in the order of D_SH, then those by the
 // radiant in the order of its distance; count limits them (0: all).
 TEST(MatchShowers, OrderAndCount) {
@@ -213,6 +269,7 @@ TEST(MatchShowers, IndexesLoseNoMatchOfTheWholeList) {
         std::vector<int> expected;
         for (int s = 0; s < static_cast<int>(list.solutions.size()); ++s) {
           const ShowerSolution& x = list.solutions[static_cast<size_t>(s)];
+          if (x.status <= -2) continue;  // removed solutions are left out by default
           if (x.has_orbit()) {
             Orbit f{}, m{};
             f[orb::Q] = p.orbit.perihelion_distance, f[orb::E] = p.orbit.eccentricity;
