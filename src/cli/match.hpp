@@ -32,7 +32,8 @@ MatchOptions matchOptions(const MatchArgs& a);
 
 // The list to match against: --showers FILE read (its bad lines reported on
 // standard error, FILE:LINE: skipped: REASON), otherwise the built-in one;
-// empty without --match. A file that cannot be opened is a usage error.
+// empty without --match. A file that cannot be opened, or from which no
+// solution is read, is a usage error.
 std::shared_ptr<const ShowerList> showerList(const MatchArgs& a);
 
 }  // namespace shower::cli
