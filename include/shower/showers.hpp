@@ -78,7 +78,8 @@ struct ShowerListProblem {
 struct ShowerList {
   std::string source;  // the file read, or "built-in" for the snapshot
   std::vector<ShowerSolution> solutions;  // in the order of the file
-  std::vector<ShowerListProblem> problems;
+  std::vector<ShowerListProblem> problems;  // the lines left out
+  std::vector<ShowerListProblem> notes;     // values of lines taken that were changed
 
   // Indexes for the matching, made by the readers (index() makes them
   // again after a change of solutions): the solutions with a mean orbit in
@@ -103,6 +104,8 @@ struct ShowerList {
 // 26 fields, a number that cannot be read or a value outside its range
 // (alpha, LaSun, peri, node 0..360; delta -90..90; inc 0..180; Vg, q > 0;
 // e >= 0) is reported as a problem and left out, and the reading goes on.
+// An angle alpha, LaSun, peri or node within a turn of 0..360 (-360 < x <
+// 720) is the same direction: reduced into 0..360, and noted in notes.
 // Lines are read up to 1 MiB, as the catalogues are.
 ShowerList read_shower_list(std::istream& in, const std::string& file);
 // The same from a file. Throws std::runtime_error when it cannot be opened.

@@ -91,6 +91,9 @@ std::shared_ptr<const ShowerList> showerList(const MatchArgs& a) {
   for (const ShowerListProblem& p : list->problems) {
     std::cerr << text::escapedControls(p.file) << ":" << p.line << ": skipped: " << p.reason << "\n";
   }
+  for (const ShowerListProblem& p : list->notes) {
+    std::cerr << text::escapedControls(p.file) << ":" << p.line << ": note: " << p.reason << "\n";
+  }
   // A list of nothing would call every prediction a new shower.
   if (list->solutions.empty()) {
     throw UsageError("--showers: no solution read from " + text::escapedControls(*file) +
