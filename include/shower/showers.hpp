@@ -113,8 +113,9 @@ ShowerList read_shower_list_file(const std::string& path);
 // The snapshot of the list built into the library (read once, on first use;
 // safe on many threads).
 const ShowerList& builtin_shower_list();
-// Where the built-in snapshot comes from, in words (the file carries no date
-// of its own).
+// Where the built-in snapshot comes from, in words: its source, the number of
+// its solutions and its date (the file carries none of its own; that of its
+// newest solutions).
 const char* builtin_shower_list_origin();
 
 // The thresholds of a match.

@@ -28,7 +28,7 @@ const ShowerList& builtin_shower_list() {
 const char* builtin_shower_list_origin() {
   return "the IAU Meteor Data Center's full list of shower solutions (streamfulldata), 1,783 solutions, "
          "the newest IAU number 1131; the copy kept in the repository wmpg/WesternMeteorPyLib, "
-         "wmpl/share/streamfulldata.csv, at commit 9fe521a";
+         "wmpl/share/streamfulldata.csv, at commit 9fe521a; of 2021 or later (its newest solutions are of 2021)";
 }
 
 }  // namespace shower

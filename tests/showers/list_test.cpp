@@ -228,6 +228,11 @@ TEST(ShowerList, BuiltInSnapshotIsTheFileShipped) {
     EXPECT_EQ(file.notes[k].reason, noted[k].second);
   }
   EXPECT_EQ(built.notes.size(), file.notes.size());
+  // The origin in words gives the number of solutions read.
+  const std::string count = std::to_string(built.solutions.size());
+  const std::string grouped = count.substr(0, count.size() - 3) + "," + count.substr(count.size() - 3);
+  EXPECT_NE(std::string(builtin_shower_list_origin()).find(", " + grouped + " solutions,"), std::string::npos)
+      << builtin_shower_list_origin();
   // The indexes hold every solution with an orbit, in the order of q, and
   // every other one with a radiant, in the order of the solar longitude.
   size_t orbits = 0, radiants = 0;
