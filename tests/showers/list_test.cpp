@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "shower/showers.hpp"
@@ -202,10 +203,23 @@ TEST(ShowerList, BuiltInSnapshotIsTheFileShipped) {
   EXPECT_EQ(built.source, "built-in");
   ASSERT_EQ(built.solutions.size(), file.solutions.size());
   ASSERT_EQ(built.problems.size(), file.problems.size());
+  // Built at build time into rows of values: every field the same as the
+  // file read now, the numbers to the bit (std::optional<double> compares
+  // the values; an infinite a compares equal to itself).
   for (size_t k = 0; k < file.solutions.size(); ++k) {
-    EXPECT_EQ(built.solutions[k].line, file.solutions[k].line);
-    EXPECT_EQ(built.solutions[k].code, file.solutions[k].code);
-    EXPECT_EQ(built.solutions[k].q, file.solutions[k].q);
+    const ShowerSolution &b = built.solutions[k], &f = file.solutions[k];
+    SCOPED_TRACE(f.line);
+    EXPECT_EQ(b.line, f.line);
+    EXPECT_EQ(std::tie(b.lp, b.iau_no, b.ad_no, b.status, b.members), std::tie(f.lp, f.iau_no, f.ad_no, f.status, f.members));
+    EXPECT_EQ(std::tie(b.code, b.name, b.activity, b.parent), std::tie(f.code, f.name, f.activity, f.parent));
+    EXPECT_EQ(std::tie(b.solar_longitude, b.alpha, b.delta, b.drift_alpha, b.drift_delta, b.vg),
+              std::tie(f.solar_longitude, f.alpha, f.delta, f.drift_alpha, f.drift_delta, f.vg));
+    EXPECT_EQ(std::tie(b.a, b.q, b.e, b.peri, b.node, b.incl), std::tie(f.a, f.q, f.e, f.peri, f.node, f.incl));
+  }
+  for (size_t k = 0; k < file.notes.size() && k < built.notes.size(); ++k) {
+    EXPECT_EQ(built.notes[k].file, "built-in");
+    EXPECT_EQ(built.notes[k].line, file.notes[k].line);
+    EXPECT_EQ(built.notes[k].reason, file.notes[k].reason);
   }
   // The snapshot's lines: 1,783 solutions, every one read; six give angles
   // within a turn beyond 0..360 degrees (line 1608 two), reduced and noted.
