@@ -130,6 +130,42 @@ TEST(MatchShowers, RadiantLimits) {
   const ShowerList early = readText(radiantLine(201, "EAR", 1.0, 10.0, 0.0, "", "", 40.0));
   EXPECT_EQ(match_showers(prediction(355.0, 10.0, 0.0, 40.0), early).size(), 1u);
   EXPECT_EQ(match_showers(prediction(350.5, 10.0, 0.0, 40.0), early).size(), 0u);
+  // Right ascensions across 0/360 degrees, and a drift followed across 360
+  // degrees of solar longitude: a solution at alpha 359 and L 359, drifting
+  // 1 degree a day in alpha.
+  const ShowerList across = readText(radiantLine(202, "ACR", 359.0, 359.0, 0.0, "1", "0", 40.0) +
+                                     radiantLine(203, "STI", 359.0, 359.0, 0.0, "", "", 40.0));
+  const double twoDegrees = 2.0 / sunPerDay();  // the days the Sun takes over 2 degrees
+  struct Across {
+    const char* what;
+    ShowerPrediction p;
+    std::string codes;     // the solutions matched, the best first
+    double separation;     // of the best [degrees]
+  };
+  const Across acrossCases[] = {
+      {"alpha 1.5: 2.5 deg away across 0", prediction(359.0, 1.5, 0.0, 40.0), "ACR STI ", 2.5},
+      {"alpha 358.0 and 0.5 deg north: near the same side", prediction(359.0, 358.0, 0.5, 40.0), "ACR STI ",
+       std::hypot(1.0, 0.5)},
+      {"alpha 4.5: 5.5 deg away across 0", prediction(359.0, 4.5, 0.0, 40.0), "", 0.0},
+      // 2 degrees of L later, across 360: the drift carried the radiant to
+      // alpha 359 + 2/0.9856 = 1.03; the solution without a drift lies 2.03 away.
+      {"L 1.0, alpha moved by the drift across 0", prediction(1.0, std::fmod(359.0 + twoDegrees, 360.0), 0.0, 40.0),
+       "ACR STI ", 0.0},
+      // The drifting solution is then 2 x 2.03 away, behind the one without.
+      {"L 1.0, alpha where the drift would be 2 deg earlier", prediction(1.0, 359.0 - twoDegrees, 0.0, 40.0),
+       "STI ACR ", twoDegrees},
+  };
+  for (const Across& c : acrossCases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<ShowerMatch> m = match_showers(c.p, across, {.count = 0});
+    std::string codes;
+    for (const ShowerMatch& x : m) codes += x.code + " ";
+    EXPECT_EQ(codes, c.codes);
+    if (!m.empty()) {
+      EXPECT_NEAR(*m[0].separation, c.separation, 2e-3);
+    }
+  }
+
   // The limits are options.
   MatchOptions wide;
   wide.max_separation = 6.0;
