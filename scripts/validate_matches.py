@@ -60,24 +60,43 @@ def solutions():
     return out
 
 
+# A parent's other designations: the key of the name the list gives to the
+# key of the name the comet list gives. D/1819 W1 (Blanpain), lost after
+# 1819, was found again as 2003 WY25 and numbered 289P (the comet list's
+# 289P/Blanpain).
+ALIASES = {
+    "D/1819 W1": "289P",
+    "2003 WY25": "289P",
+}
+
+
 def parent_key(name):
     """A key for a parent's name as the list and the catalogues write it:
     the number of a periodic comet (109P), the designation of another comet
-    (C/1861 G1), or an asteroid's number or provisional designation."""
-    name = re.sub(r"\s+", " ", name)
+    (C/1861 G1), or an asteroid's provisional designation (2003 EH1, 2005 UD,
+    2009 U10) or number written alone or before a name ((3200) Phaethon,
+    3200 Phaethon), never the year of a designation; a designation the
+    parent has also been known by is replaced by the comet list's
+    (ALIASES)."""
+    name = re.sub(r"\s+", " ", name).strip()
+    key = None
     m = re.match(r"^\(?(\d+)([PD])/", name)
     if m:
-        return m.group(1) + "P"
-    m = re.match(r"^([CPDX])/\s?(-?\d+)\s?([A-Z]{1,2}\d*)", name)
-    if m:
-        return f"{m.group(1)}/{m.group(2)} {m.group(3)}"
-    m = re.match(r"^(\d{4} [A-Z]{2}\d*)\b", name)
-    if m:
-        return m.group(1)
-    m = re.match(r"^\(?(\d+)\)?\s", name)
-    if m:
-        return m.group(1)
-    return None
+        key = m.group(1) + "P"
+    m = m or re.match(r"^([CPDX])/\s?(-?\d+)\s?([A-Z]{1,2}\d*)\b", name)
+    if m and key is None:
+        key = f"{m.group(1)}/{m.group(2)} {m.group(3)}"
+    # A provisional designation: the year, a half-month letter and an
+    # optional second letter with its cycle count.
+    m = m or re.match(r"^\(?(\d{4} [A-Z]{1,2}\d*)\)?(?=$|[\s,;/(])", name)
+    if m and key is None:
+        key = m.group(1)
+    # A number: in parentheses, or followed by a name (a word that is not a
+    # designation's letters and digits).
+    m = m or re.match(r"^\((\d+)\)", name) or re.match(r"^(\d+) (?=[A-Z][a-z])", name)
+    if m and key is None:
+        key = m.group(1)
+    return ALIASES.get(key, key)
 
 
 def showers_with_parents(sols):

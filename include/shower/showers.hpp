@@ -63,6 +63,11 @@ struct ShowerSolution {
 // gives them to its shower complexes only); any other "status N".
 std::string shower_status_name(int status);
 
+// The order of the statuses, the best highest: established (1), to be
+// established (2), working list (0), complex (4, 6), to be removed (-1), any
+// other code, removed (-2 and below).
+int shower_status_rank(int status);
+
 // A line of the list that was not taken, with the reason.
 struct ShowerListProblem {
   std::string file;
@@ -73,7 +78,8 @@ struct ShowerListProblem {
 struct ShowerList {
   std::string source;  // the file read, or "built-in" for the snapshot
   std::vector<ShowerSolution> solutions;  // in the order of the file
-  std::vector<ShowerListProblem> problems;
+  std::vector<ShowerListProblem> problems;  // the lines left out
+  std::vector<ShowerListProblem> notes;     // values of lines taken that were changed
 
   // Indexes for the matching, made by the readers (index() makes them
   // again after a change of solutions): the solutions with a mean orbit in
@@ -86,6 +92,10 @@ struct ShowerList {
   };
   std::vector<OrbitKey> by_q;
   std::vector<int> by_solar_longitude;
+  // The status of each solution's shower (the same index as solutions): the
+  // best of the statuses of all the solutions of its IAU number (see
+  // shower_status_rank).
+  std::vector<int> shower_status;
   void index();
 };
 
@@ -94,6 +104,8 @@ struct ShowerList {
 // 26 fields, a number that cannot be read or a value outside its range
 // (alpha, LaSun, peri, node 0..360; delta -90..90; inc 0..180; Vg, q > 0;
 // e >= 0) is reported as a problem and left out, and the reading goes on.
+// An angle alpha, LaSun, peri or node within a turn of 0..360 (-360 < x <
+// 720) is the same direction: reduced into 0..360, and noted in notes.
 // Lines are read up to 1 MiB, as the catalogues are.
 ShowerList read_shower_list(std::istream& in, const std::string& file);
 // The same from a file. Throws std::runtime_error when it cannot be opened.
@@ -101,8 +113,9 @@ ShowerList read_shower_list_file(const std::string& path);
 // The snapshot of the list built into the library (read once, on first use;
 // safe on many threads).
 const ShowerList& builtin_shower_list();
-// Where the built-in snapshot comes from, in words (the file carries no date
-// of its own).
+// Where the built-in snapshot comes from, in words: its source, the number of
+// its solutions and its date (the file carries none of its own; that of its
+// newest solutions).
 const char* builtin_shower_list_origin();
 
 // The thresholds of a match.
@@ -113,7 +126,9 @@ struct MatchOptions {
   // For a solution without a mean orbit: the radiant moved to the predicted
   // solar longitude by its drift within max_separation [degrees], the solar
   // longitudes within max_solar_longitude [degrees] and the geocentric
-  // speeds within max_speed_fraction of the solution's Vg.
+  // speeds within max_speed_fraction of the solution's Vg. A match by the
+  // orbit needs the solar longitudes within max_solar_longitude too (where
+  // the solution gives one): D_SH cannot tell an orbit's two nodes apart.
   //
   // The four limits are this program's choice, not published values: they
   // are wide enough that the solutions of one established shower in the list
@@ -125,6 +140,10 @@ struct MatchOptions {
   double max_speed_fraction = 0.10;
   // The matches returned at most, the best first (0: all).
   int count = 1;
+  // The solutions the MDC has removed or marks as faulty (status -2 and
+  // below: lacking references, duplicates, fewer than three meteors, found
+  // unreliable, ...) are left out unless this is set.
+  bool all_solutions = false;
 };
 
 // A solution that matches a prediction.
@@ -133,7 +152,8 @@ struct ShowerMatch {
   int iau_no = 0;
   int ad_no = 0;
   std::string code, name;
-  int status = 0;
+  int status = 0;         // the solution's status
+  int shower_status = 0;  // the shower's (ShowerList::shower_status)
   // D_SH between the fitted orbit and the solution's mean orbit; empty for a
   // solution without an orbit (matched by its radiant).
   std::optional<double> dsh;
@@ -155,7 +175,8 @@ std::vector<ShowerMatch> match_showers(const ShowerPrediction& prediction, const
                                        const MatchOptions& options = {});
 
 // "7/PER, the Perseids (established): D_SH 0.03, radiant 0.6° away" (the
-// numbers as the screens round them).
+// shower's status; the solution's follows, "(established; this solution
+// removed)", where it differs; the numbers as the screens round them).
 std::string describe_match(const ShowerMatch& match);
 
 }  // namespace shower

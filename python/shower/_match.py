@@ -25,6 +25,11 @@ def shower_list(showers):
         return showers
     if isinstance(showers, (str, bytes, os.PathLike)):
         listed = _core.read_shower_list_file(os.fsencode(showers))
+        # A list of nothing would call every prediction a new shower.
+        if len(listed) == 0:
+            why = (f"; line {listed.problems[0].line}: {listed.problems[0].reason}" if listed.problems else "")
+            raise ValueError(f"showers: no solution read from {os.fsdecode(showers)} (read is the list's form of "
+                             f"26 fields separated by '|', one solution a line){why}")
         if listed.problems:
             first = listed.problems[0]
             warnings.warn(f"{len(listed.problems)} line(s) of {first.file} not taken, the first: "

@@ -77,7 +77,7 @@ py::dict match_columns(const ShowerList& list, const py::array_t<double>& L, con
     nm(k) = m ? m->iau_no : -1;
     code[static_cast<size_t>(k)] = m ? catalogue_text(m->code) : py::str("");
     name[static_cast<size_t>(k)] = m ? catalogue_text(m->name) : py::str("");
-    status[static_cast<size_t>(k)] = m ? py::str(shower_status_name(m->status)) : py::str("");
+    status[static_cast<size_t>(k)] = m ? py::str(shower_status_name(m->shower_status)) : py::str("");
     dm(k) = m && m->dsh ? *m->dsh : none();
     sm(k) = m && m->separation ? *m->separation : none();
   }
@@ -113,8 +113,11 @@ void bind_showers(py::module_& m) {
                              "the shower's IAU three-letter code")
       .def_property_readonly("iau_name", [](const ShowerMatch& x) { return catalogue_text(x.name); },
                              "the shower's name as the list gives it")
-      .def_property_readonly("iau_status", [](const ShowerMatch& x) { return shower_status_name(x.status); },
-                             "the solution's status in words (established, working list, ...)")
+      .def_property_readonly("iau_status", [](const ShowerMatch& x) { return shower_status_name(x.shower_status); },
+                             "the shower's status in words (established, working list, ...): the best of "
+                             "its solutions'")
+      .def_property_readonly("solution_status", [](const ShowerMatch& x) { return shower_status_name(x.status); },
+                             "the matched solution's own status in words")
       .def_readonly("ad_no", &ShowerMatch::ad_no, "the solution's number among the shower's (AdNo)")
       .def_readonly("match_dsh", &ShowerMatch::dsh,
                     "D_SH between the fitted orbit and the solution's mean orbit; None for a match by the radiant")

@@ -42,13 +42,16 @@ void addMatchOptions(CLI::App& sub, MatchArgs& a, bool matches) {
                                   "radiant (default 5) [degrees]")
                        ->type_name("DEG");
   a.maxDlambdaOption = sub.add_option("--max-dlambda", a.maxDlambda,
-                                      "with --match, the largest difference of solar longitude of a match by "
-                                      "the radiant (default 10) [degrees]")
+                                      "with --match, the largest difference of solar longitude of any match "
+                                      "(default 10) [degrees]")
                            ->type_name("DEG");
   a.maxDvgOption = sub.add_option("--max-dvg", a.maxDvg,
                                   "with --match, the largest difference of Vg of a match by the radiant, as "
                                   "a fraction of the solution's Vg (default 0.1)")
                        ->type_name("FRACTION");
+  a.allSolutionsOption = sub.add_flag("--all-solutions", a.allSolutions,
+                                      "with --match, match the solutions the list marks as removed or faulty "
+                                      "(status -2 and below) too");
   if (matches) {
     a.matchesOption = sub.add_option("--matches", a.matches,
                                      "with --match, the matches shown for each arc, the best first (default 1)")
@@ -60,7 +63,8 @@ MatchOptions matchOptions(const MatchArgs& a) {
   MatchOptions o;
   const std::pair<CLI::Option*, const char*> options[] = {
       {a.showersOption, "--showers"},       {a.maxDshOption, "--max-dsh"}, {a.maxSepOption, "--max-sep"},
-      {a.maxDlambdaOption, "--max-dlambda"}, {a.maxDvgOption, "--max-dvg"}, {a.matchesOption, "--matches"}};
+      {a.maxDlambdaOption, "--max-dlambda"}, {a.maxDvgOption, "--max-dvg"}, {a.matchesOption, "--matches"},
+      {a.allSolutionsOption, "--all-solutions"}};
   if (!a.match) {
     for (const auto& [option, name] : options) {
       if (option != nullptr && option->count() > 0) throw UsageError(std::string(name) + " is an option of --match");
@@ -72,6 +76,7 @@ MatchOptions matchOptions(const MatchArgs& a) {
   if (const auto t = given(a.maxDlambdaOption, a.maxDlambda)) o.max_solar_longitude = threshold("--max-dlambda", *t);
   if (const auto t = given(a.maxDvgOption, a.maxDvg)) o.max_speed_fraction = threshold("--max-dvg", *t);
   if (const auto t = given(a.matchesOption, a.matches)) o.count = integerOption("--matches", *t, 1, 100);
+  o.all_solutions = a.allSolutions;
   return o;
 }
 
@@ -85,6 +90,14 @@ std::shared_ptr<const ShowerList> showerList(const MatchArgs& a) {
   auto list = std::make_shared<ShowerList>(read_shower_list(in, *file));
   for (const ShowerListProblem& p : list->problems) {
     std::cerr << text::escapedControls(p.file) << ":" << p.line << ": skipped: " << p.reason << "\n";
+  }
+  for (const ShowerListProblem& p : list->notes) {
+    std::cerr << text::escapedControls(p.file) << ":" << p.line << ": note: " << p.reason << "\n";
+  }
+  // A list of nothing would call every prediction a new shower.
+  if (list->solutions.empty()) {
+    throw UsageError("--showers: no solution read from " + text::escapedControls(*file) +
+                     " (read is the list's form of 26 fields separated by '|', one solution a line)");
   }
   return list;
 }

@@ -13,12 +13,15 @@ namespace shower::cli {
 
 struct MatchArgs {
   bool match = false;
+  bool allSolutions = false;  // --all-solutions: the removed solutions too
   std::string showers, maxDsh, maxSep, maxDlambda, maxDvg, matches;
   CLI::Option *showersOption = nullptr, *maxDshOption = nullptr, *maxSepOption = nullptr;
   CLI::Option *maxDlambdaOption = nullptr, *maxDvgOption = nullptr, *matchesOption = nullptr;
+  CLI::Option* allSolutionsOption = nullptr;
 };
 
-// Adds --match, --showers, --max-dsh, --max-sep, --max-dlambda, --max-dvg
+// Adds --match, --showers, --max-dsh, --max-sep, --max-dlambda, --max-dvg,
+// --all-solutions
 // (and, with matches, --matches N: the matches shown for each arc).
 void addMatchOptions(CLI::App& sub, MatchArgs& a, bool matches);
 
@@ -29,7 +32,8 @@ MatchOptions matchOptions(const MatchArgs& a);
 
 // The list to match against: --showers FILE read (its bad lines reported on
 // standard error, FILE:LINE: skipped: REASON), otherwise the built-in one;
-// empty without --match. A file that cannot be opened is a usage error.
+// empty without --match. A file that cannot be opened, or from which no
+// solution is read, is a usage error.
 std::shared_ptr<const ShowerList> showerList(const MatchArgs& a);
 
 }  // namespace shower::cli

@@ -107,7 +107,8 @@ void matchArray(JsonWriter& w, const ArcPrediction& a, const ShowerList& showers
       w.key("iau_no").value(m.iau_no);
       w.key("iau_code").value(m.code);
       w.key("iau_name").value(m.name);
-      w.key("iau_status").value(shower_status_name(m.status));
+      w.key("iau_status").value(shower_status_name(m.shower_status));
+      w.key("solution_status").value(shower_status_name(m.status));
       w.key("ad_no").value(m.ad_no);
       w.key("match_dsh").value(m.dsh);
       w.key("match_sep").value(m.separation);

@@ -314,7 +314,7 @@ std::string format_record(const ScanRecord& r, RecordFormat format) {
     if (r.match_fields) {
       const std::optional<ShowerMatch>& m = r.match;
       s += ',' + (m ? std::to_string(m->iau_no) : "") + ',' + (m ? csv_field(m->code) : "") + ',' +
-           (m ? csv_field(m->name) : "") + ',' + (m ? csv_field(shower_status_name(m->status)) : "") + ',' +
+           (m ? csv_field(m->name) : "") + ',' + (m ? csv_field(shower_status_name(m->shower_status)) : "") + ',' +
            csvNumber(m ? m->dsh : std::nullopt) + ',' + csvNumber(m ? m->separation : std::nullopt);
     }
     if (r.clones) {
@@ -369,7 +369,7 @@ std::string format_record(const ScanRecord& r, RecordFormat format) {
       w.key("iau_no").value(m->iau_no);
       w.key("iau_code").value(m->code);
       w.key("iau_name").value(m->name);
-      w.key("iau_status").value(shower_status_name(m->status));
+      w.key("iau_status").value(shower_status_name(m->shower_status));
       w.key("match_dsh").value(m->dsh);
       w.key("match_sep").value(m->separation);
     } else {

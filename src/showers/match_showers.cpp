@@ -45,7 +45,10 @@ struct Candidate {
 
 // The radiant values of a match: the distance of the radiants, the
 // solution's moved to the predicted solar longitude by its drift; the
-// differences of solar longitude and speed.
+// differences of solar longitude and speed. The drift is a straight line
+// fitted over a shower's activity, a few weeks at most: a match lies within
+// max_solar_longitude of the solution, so that the drift is never followed
+// further.
 void radiantValues(const ShowerPrediction& p, const ShowerSolution& s, ShowerMatch& m) {
   double shift = 0.0;  // days from the solution's solar longitude to the prediction's
   if (s.solar_longitude) {
@@ -70,6 +73,8 @@ ShowerMatch matchOf(const ShowerList& list, int k) {
   m.code = s.code;
   m.name = s.name;
   m.status = s.status;
+  m.shower_status = static_cast<size_t>(k) < list.shower_status.size() ? list.shower_status[static_cast<size_t>(k)]
+                                                                      : s.status;
   return m;
 }
 
@@ -107,6 +112,7 @@ std::vector<ShowerMatch> match_showers(const ShowerPrediction& p, const ShowerLi
       // whole criterion, whatever the rounding of this bound.
       if (dq * dq + de * de + sHalf * sHalf > limit2 * (1.0 + 1e-6) + 1e-12) continue;
       const ShowerSolution& s = list.solutions[static_cast<size_t>(it->solution)];
+      if (s.status <= -2 && !o.all_solutions) continue;
       Orbit mean{};
       mean[orb::Q] = *s.q;
       mean[orb::E] = it->e;
@@ -123,6 +129,14 @@ std::vector<ShowerMatch> match_showers(const ShowerPrediction& p, const ShowerLi
       Candidate c{matchOf(list, it->solution), true};
       c.match.dsh = D;
       radiantValues(p, s, c.match);
+      // D_SH does not tell the two nodes of an orbit apart (nor, near the
+      // ecliptic, the node's longitude): a stream met half a year away has
+      // the same D. The season does: the solar longitudes must agree as for
+      // a match by the radiant, where the solution gives one.
+      if (c.match.solar_longitude_difference &&
+          !(*c.match.solar_longitude_difference <= o.max_solar_longitude)) {
+        continue;
+      }
       found.push_back(std::move(c));
     }
   }
@@ -138,6 +152,7 @@ std::vector<ShowerMatch> match_showers(const ShowerPrediction& p, const ShowerLi
                                  [&](int k, double l) { return lOf(k) < l; });
       for (; it != list.by_solar_longitude.end() && lOf(*it) <= to; ++it) {
         const ShowerSolution& s = list.solutions[static_cast<size_t>(*it)];
+        if (s.status <= -2 && !o.all_solutions) continue;
         Candidate c{matchOf(list, *it), false};
         radiantValues(p, s, c.match);
         const ShowerMatch& m = c.match;
@@ -176,7 +191,10 @@ std::vector<ShowerMatch> match_showers(const ShowerPrediction& p, const ShowerLi
 }
 
 std::string describe_match(const ShowerMatch& m) {
-  std::string s = fmt::format("{}/{}, the {} ({})", m.iau_no, m.code, m.name, shower_status_name(m.status));
+  std::string s = fmt::format("{}/{}, the {} ({}", m.iau_no, m.code, m.name, shower_status_name(m.shower_status));
+  const std::string solution = shower_status_name(m.status);
+  if (solution != shower_status_name(m.shower_status)) s += "; this solution " + solution;
+  s += ")";
   if (m.dsh) {
     s += fmt::format(": D_SH {:.2f}", *m.dsh);
     if (m.separation) s += fmt::format(", radiant {:.1f}\u00b0 away", *m.separation);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string_view>
 
@@ -82,7 +83,23 @@ std::optional<int> whole(const std::vector<std::string_view>& f, Column c, bool 
   return static_cast<int>(*x);
 }
 
-ShowerSolution solution(std::string_view line, std::int64_t number_) {
+// An angle of the circle [degrees]: a value beyond 0..360 but within a turn
+// of it (-360 < x < 720; the list has a few, peri -15.5 or node 361.4) is
+// the same direction, reduced into 0..360 and noted; one further away makes
+// the line bad.
+std::optional<double> angle(const std::vector<std::string_view>& f, Column c, std::vector<std::string>& notes) {
+  std::optional<double> x = number(f, c, -HUGE_VAL, HUGE_VAL);
+  if (!x || (*x >= 0.0 && *x <= 360.0)) return x;
+  if (!(*x > -360.0 && *x < 720.0)) {
+    throw BadLine(fmt::format("{} {} is out of range: accepted is from 0 to 360 (or within a turn of it, "
+                              "reduced)", columnNames[c], text::trim(f[c])));
+  }
+  const double reduced = *x < 0.0 ? *x + 360.0 : *x - 360.0;
+  notes.push_back(fmt::format("{} {} reduced to {:.10g}", columnNames[c], text::trim(f[c]), reduced));
+  return reduced;
+}
+
+ShowerSolution solution(std::string_view line, std::int64_t number_, std::vector<std::string>& notes) {
   const std::vector<std::string_view> f = split(line);
   if (f.size() < COLUMNS) {
     throw BadLine(fmt::format("{} fields, {} expected (separated by '|')", f.size(), int{COLUMNS}));
@@ -97,8 +114,8 @@ ShowerSolution solution(std::string_view line, std::int64_t number_) {
   s.name = std::string(text::trim(f[NAME]));
   s.activity = std::string(text::trim(f[ACTIVITY]));
   s.status = whole(f, STATUS, true).value();
-  s.solar_longitude = number(f, LASUN, 0.0, 360.0);
-  s.alpha = number(f, RA, 0.0, 360.0);
+  s.solar_longitude = angle(f, LASUN, notes);
+  s.alpha = angle(f, RA, notes);
   s.delta = number(f, DE, -90.0, 90.0);
   s.drift_alpha = number(f, DRA, -360.0, 360.0);
   s.drift_delta = number(f, DDE, -180.0, 180.0);
@@ -106,8 +123,8 @@ ShowerSolution solution(std::string_view line, std::int64_t number_) {
   s.a = number(f, SEMI, -1e9, 1e9);
   s.q = number(f, PERIQ, 0.0, 1000.0, false);
   s.e = number(f, ECC, 0.0, 1000.0);
-  s.peri = number(f, PERI, 0.0, 360.0);
-  s.node = number(f, NODE, 0.0, 360.0);
+  s.peri = angle(f, PERI, notes);
+  s.node = angle(f, NODE, notes);
   s.incl = number(f, INC, 0.0, 180.0);
   s.members = whole(f, N, false);
   s.parent = std::string(text::trim(f[PARENT]));
@@ -149,9 +166,35 @@ std::string shower_status_name(int status) {
   return fmt::format("status {}", status);
 }
 
+int shower_status_rank(int status) {
+  switch (status) {
+    case 1:
+      return 7;
+    case 2:
+      return 6;
+    case 0:
+      return 5;
+    case 4:
+    case 6:
+      return 4;
+    case -1:
+      return 3;
+    default:
+      return status <= -2 ? 1 : 2;
+  }
+}
+
 void ShowerList::index() {
   by_q.clear();
   by_solar_longitude.clear();
+  // The best status of each IAU number, then of each solution's shower.
+  std::map<int, int> best;
+  for (const ShowerSolution& s : solutions) {
+    const auto [it, fresh] = best.emplace(s.iau_no, s.status);
+    if (!fresh && shower_status_rank(s.status) > shower_status_rank(it->second)) it->second = s.status;
+  }
+  shower_status.clear();
+  for (const ShowerSolution& s : solutions) shower_status.push_back(best[s.iau_no]);
   const double r = degree();
   for (int k = 0; k < static_cast<int>(solutions.size()); ++k) {
     const ShowerSolution& s = solutions[static_cast<size_t>(k)];
@@ -185,7 +228,9 @@ ShowerList read_shower_list(std::istream& in, const std::string& file) {
     const std::string_view t = text::trim(line);
     if (t.empty() || t.front() == ':') continue;
     try {
-      list.solutions.push_back(solution(line, number_));
+      std::vector<std::string> notes;
+      list.solutions.push_back(solution(line, number_, notes));
+      for (std::string& n : notes) list.notes.push_back({file, number_, std::move(n)});
     } catch (const BadLine& bad) {
       list.problems.push_back({file, number_, bad.what()});
     }

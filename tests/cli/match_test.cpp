@@ -187,6 +187,35 @@ TEST(Match, ShowersFromAFile) {
   EXPECT_EQ(std::vector<std::string>(unmatched.begin() + 23, unmatched.end()), std::vector<std::string>(6));
 }
 
+// A list from which no solution is read would make every prediction a
+// candidate for a new shower: it is a usage error, after the lines skipped.
+TEST(Match, ShowersFileWithNoSolutionRefused) {
+  const std::string path = std::string(P_tmpdir) + "/shower_match_empty.csv";
+  // A line as the quoted form of a download writes it: every field in quotes.
+  std::string quoted = "\"00004\"";
+  for (int k = 1; k < 26; ++k) quoted += "|\"1\"";
+  struct Case {
+    const char* what;
+    std::string text, skipped;
+  };
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"comments and blanks only", ":IAU Meteor Data Center\n\n:LP|IAUNo\n", ""},
+      {"every line bad", "1|2|3\n", path + ":1: skipped: 3 fields, 26 expected (separated by '|')\n"},
+      {"the quoted form", quoted + "\n", path + ":1: skipped: LP \"\"00004\"\" is not a whole number\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path, std::ios::binary) << c.text;
+    const support::ProgramRun r = runWith(with({"predict", "--match", "--showers", path}, swiftTuttle));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.skipped + "shower: --showers: no solution read from " + path +
+                         " (read is the list's form of 26 fields separated by '|', one solution a line)\n");
+  }
+  std::remove(path.c_str());
+}
+
 TEST(Match, UsageErrors) {
   struct Case {
     std::vector<std::string> args;

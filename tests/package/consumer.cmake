@@ -8,6 +8,19 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
+# The list of showers is installed as data with its citation and date.
+foreach(f streamfulldata.csv streamfulldata.README)
+  if(NOT EXISTS ${WORK_DIR}/prefix/share/shower/${f})
+    message(FATAL_ERROR "share/shower/${f} is not installed")
+  endif()
+endforeach()
+file(READ ${WORK_DIR}/prefix/share/shower/streamfulldata.README citation)
+foreach(want "Planetary and Space Science 143, 3-6" "Planetary and Space Science 182, 104821" "of 2021 or later")
+  string(FIND "${citation}" "${want}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "share/shower/streamfulldata.README does not say: ${want}")
+  endif()
+endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/consumer -B ${WORK_DIR}/build
                         -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_BUILD_TYPE=Release
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

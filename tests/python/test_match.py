@@ -90,3 +90,19 @@ def test_a_list_of_ones_own_and_the_refusals(tmp_path):
         shower.predict(orbit, 2026).match(count=0)
     with pytest.raises(TypeError, match="showers"):
         shower.predict(orbit, 2026).match(showers=3)
+
+
+@pytest.mark.parametrize("text, why", [
+    ("", ""),
+    (":IAU Meteor Data Center\n\n", ""),
+    ("1|2|3\n", "; line 1: 3 fields, 26 expected"),
+    ('"00004"' + '|"1"' * 25 + "\n", '; line 1: LP ""00004"" is not a whole number'),
+])
+def test_a_list_with_no_solution_refused(tmp_path, text, why):
+    path = tmp_path / "list.csv"
+    path.write_text(text)
+    with pytest.raises(ValueError, match="no solution read from .*list.csv") as e:
+        shower.read_showers(path)
+    assert why in str(e.value)
+    with pytest.raises(ValueError, match="no solution read"):
+        shower.predict(swift_tuttle(), 2026).match(showers=path)

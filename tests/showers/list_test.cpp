@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "shower/showers.hpp"
@@ -112,6 +114,62 @@ TEST(ShowerList, BadLinesReportedWithTheirNumberAndTheRestRead) {
   }
 }
 
+// An angle of the circle (alpha, LaSun, peri, node) within a turn beyond
+// 0..360 degrees is the same direction: reduced and noted, the line taken;
+// one further away, or an inclination beyond 0..180, makes the line bad.
+TEST(ShowerList, AnglesWithinATurnReducedAndNoted) {
+  struct Case {
+    const char* field;
+    int column;  // its place in the line
+    const char* text;
+    std::optional<double> value;  // empty: the line is left out
+    std::string message;          // the note, or the problem
+  };
+  const Case cases[] = {
+      {"peri", 16, "-15.5", 344.5, "peri -15.5 reduced to 344.5"},
+      {"node", 17, "361.4", 361.4 - 360.0, "node 361.4 reduced to 1.4"},
+      {"node", 17, "-0.7", -0.7 + 360.0, "node -0.7 reduced to 359.3"},
+      {"Ra", 8, "719.5", 359.5, "Ra 719.5 reduced to 359.5"},
+      {"LaSun", 7, "362.2", 362.2 - 360.0, "LaSun 362.2 reduced to 2.2"},
+      {"LaSun", 7, "360", 360.0, ""},
+      {"peri", 16, "0", 0.0, ""},
+      {"LaSun", 7, "720", std::nullopt, "LaSun 720 is out of range: accepted is from 0 to 360 (or within a turn of it, reduced)"},
+      {"node", 17, "-360", std::nullopt, "node -360 is out of range: accepted is from 0 to 360 (or within a turn of it, reduced)"},
+      {"inc", 18, "181", std::nullopt, "inc 181 is out of range: accepted is from 0 to 180"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.text);
+    std::vector<std::string> f = {"1", "1", "0", "CAP", "alpha Capricornids", "annual", "1", "128.9", "306.7",
+                                  "-9.3", "", "", "23.4", "", "0.55", "0.768", "273.3", "122.3", "7.7", "269",
+                                  "0", "0", "", "", "", "ref"};
+    f[static_cast<size_t>(c.column)] = c.text;
+    std::string line;
+    for (const std::string& x : f) line += (line.empty() ? "" : "|") + x;
+    const ShowerList l = readText(line + "\n");
+    if (!c.value) {
+      EXPECT_TRUE(l.solutions.empty());
+      ASSERT_EQ(l.problems.size(), 1u);
+      EXPECT_EQ(l.problems[0].reason, c.message);
+      continue;
+    }
+    ASSERT_EQ(l.solutions.size(), 1u);
+    EXPECT_TRUE(l.problems.empty());
+    const ShowerSolution& s = l.solutions[0];
+    const std::optional<double> got = c.column == 7    ? s.solar_longitude
+                                      : c.column == 8  ? s.alpha
+                                      : c.column == 16 ? s.peri
+                                                       : s.node;
+    EXPECT_EQ(got, c.value);
+    if (c.message.empty()) {
+      EXPECT_TRUE(l.notes.empty());
+    } else {
+      ASSERT_EQ(l.notes.size(), 1u);
+      EXPECT_EQ(l.notes[0].line, 1);
+      EXPECT_EQ(l.notes[0].reason, c.message);
+    }
+  }
+}
+
 TEST(ShowerList, LineTooLongReportedAndPassedOver) {
   const ShowerList l = readText(std::string((1u << 20) + 1, 'x') + "\n" + perseids0 + "\n");
   ASSERT_EQ(l.problems.size(), 1u);
@@ -145,22 +203,50 @@ TEST(ShowerList, BuiltInSnapshotIsTheFileShipped) {
   EXPECT_EQ(built.source, "built-in");
   ASSERT_EQ(built.solutions.size(), file.solutions.size());
   ASSERT_EQ(built.problems.size(), file.problems.size());
+  // Built at build time into rows of values: every field the same as the
+  // file read now, the numbers to the bit (std::optional<double> compares
+  // the values; an infinite a compares equal to itself).
   for (size_t k = 0; k < file.solutions.size(); ++k) {
-    EXPECT_EQ(built.solutions[k].line, file.solutions[k].line);
-    EXPECT_EQ(built.solutions[k].code, file.solutions[k].code);
-    EXPECT_EQ(built.solutions[k].q, file.solutions[k].q);
+    const ShowerSolution &b = built.solutions[k], &f = file.solutions[k];
+    SCOPED_TRACE(f.line);
+    EXPECT_EQ(b.line, f.line);
+    EXPECT_EQ(std::tie(b.lp, b.iau_no, b.ad_no, b.status, b.members), std::tie(f.lp, f.iau_no, f.ad_no, f.status, f.members));
+    EXPECT_EQ(std::tie(b.code, b.name, b.activity, b.parent), std::tie(f.code, f.name, f.activity, f.parent));
+    EXPECT_EQ(std::tie(b.solar_longitude, b.alpha, b.delta, b.drift_alpha, b.drift_delta, b.vg),
+              std::tie(f.solar_longitude, f.alpha, f.delta, f.drift_alpha, f.drift_delta, f.vg));
+    EXPECT_EQ(std::tie(b.a, b.q, b.e, b.peri, b.node, b.incl), std::tie(f.a, f.q, f.e, f.peri, f.node, f.incl));
   }
-  // The snapshot's lines: 1,783 solutions, of which six give an angle beyond
-  // 0..360 degrees (a typing error of the list, reported and left out).
+  for (size_t k = 0; k < file.notes.size() && k < built.notes.size(); ++k) {
+    EXPECT_EQ(built.notes[k].file, "built-in");
+    EXPECT_EQ(built.notes[k].line, file.notes[k].line);
+    EXPECT_EQ(built.notes[k].reason, file.notes[k].reason);
+  }
+  // The snapshot's lines: 1,783 solutions, every one read; six give angles
+  // within a turn beyond 0..360 degrees (line 1608 two), reduced and noted.
   std::ifstream in(SHOWER_SOURCE_DIR "/data/streamfulldata.csv");
   std::string line;
   size_t lines = 0;
   while (std::getline(in, line)) ++lines;
   EXPECT_EQ(lines, 1783u);
-  EXPECT_EQ(file.solutions.size() + file.problems.size(), lines);
-  for (const ShowerListProblem& p : file.problems) {
-    EXPECT_NE(p.reason.find("is out of range: accepted is from 0 to 360"), std::string::npos) << p.reason;
+  EXPECT_EQ(file.solutions.size(), lines);
+  EXPECT_TRUE(file.problems.empty());
+  const std::pair<std::int64_t, const char*> noted[] = {
+      {461, "peri -15.5 reduced to 344.5"}, {716, "peri 362.2 reduced to 2.2"},
+      {784, "node 361.4 reduced to 1.4"},   {1100, "Ra 361.4 reduced to 1.4"},
+      {1608, "LaSun 362.2 reduced to 2.2"}, {1608, "node 362.2 reduced to 2.2"},
+      {1642, "node -0.7 reduced to 359.3"},
+  };
+  ASSERT_EQ(file.notes.size(), std::size(noted));
+  for (size_t k = 0; k < std::size(noted); ++k) {
+    EXPECT_EQ(file.notes[k].line, noted[k].first);
+    EXPECT_EQ(file.notes[k].reason, noted[k].second);
   }
+  EXPECT_EQ(built.notes.size(), file.notes.size());
+  // The origin in words gives the number of solutions read.
+  const std::string count = std::to_string(built.solutions.size());
+  const std::string grouped = count.substr(0, count.size() - 3) + "," + count.substr(count.size() - 3);
+  EXPECT_NE(std::string(builtin_shower_list_origin()).find(", " + grouped + " solutions,"), std::string::npos)
+      << builtin_shower_list_origin();
   // The indexes hold every solution with an orbit, in the order of q, and
   // every other one with a radiant, in the order of the solar longitude.
   size_t orbits = 0, radiants = 0;

@@ -35,10 +35,11 @@ std::string radiantLine(int iau, const std::string& code, double L, double alpha
 }
 
 // A line with a mean orbit (and the radiant of the Perseids' solution 7/6).
-std::string orbitLine(int iau, const std::string& code, double q, double e, double peri, double node, double incl) {
+std::string orbitLine(int iau, const std::string& code, double q, double e, double peri, double node, double incl,
+                      int status = 1, int adNo = 0) {
   std::ostringstream s;
   s.precision(17);
-  s << iau << '|' << iau << "|0|" << code << "|" << code << " shower| annual |1|140|48.2|58.1|1.4|0.26|59.1||" << q
+  s << iau << '|' << iau << '|' << adNo << '|' << code << "|" << code << " shower| annual |" << status << "|140|48.2|58.1|1.4|0.26|59.1||" << q
     << '|' << e << '|' << peri << '|' << node << '|' << incl << "||0|0||||ref\n";
   return s.str();
 }
@@ -129,6 +130,42 @@ TEST(MatchShowers, RadiantLimits) {
   const ShowerList early = readText(radiantLine(201, "EAR", 1.0, 10.0, 0.0, "", "", 40.0));
   EXPECT_EQ(match_showers(prediction(355.0, 10.0, 0.0, 40.0), early).size(), 1u);
   EXPECT_EQ(match_showers(prediction(350.5, 10.0, 0.0, 40.0), early).size(), 0u);
+  // Right ascensions across 0/360 degrees, and a drift followed across 360
+  // degrees of solar longitude: a solution at alpha 359 and L 359, drifting
+  // 1 degree a day in alpha.
+  const ShowerList across = readText(radiantLine(202, "ACR", 359.0, 359.0, 0.0, "1", "0", 40.0) +
+                                     radiantLine(203, "STI", 359.0, 359.0, 0.0, "", "", 40.0));
+  const double twoDegrees = 2.0 / sunPerDay();  // the days the Sun takes over 2 degrees
+  struct Across {
+    const char* what;
+    ShowerPrediction p;
+    std::string codes;     // the solutions matched, the best first
+    double separation;     // of the best [degrees]
+  };
+  const Across acrossCases[] = {
+      {"alpha 1.5: 2.5 deg away across 0", prediction(359.0, 1.5, 0.0, 40.0), "ACR STI ", 2.5},
+      {"alpha 358.0 and 0.5 deg north: near the same side", prediction(359.0, 358.0, 0.5, 40.0), "ACR STI ",
+       std::hypot(1.0, 0.5)},
+      {"alpha 4.5: 5.5 deg away across 0", prediction(359.0, 4.5, 0.0, 40.0), "", 0.0},
+      // 2 degrees of L later, across 360: the drift carried the radiant to
+      // alpha 359 + 2/0.9856 = 1.03; the solution without a drift lies 2.03 away.
+      {"L 1.0, alpha moved by the drift across 0", prediction(1.0, std::fmod(359.0 + twoDegrees, 360.0), 0.0, 40.0),
+       "ACR STI ", 0.0},
+      // The drifting solution is then 2 x 2.03 away, behind the one without.
+      {"L 1.0, alpha where the drift would be 2 deg earlier", prediction(1.0, 359.0 - twoDegrees, 0.0, 40.0),
+       "STI ACR ", twoDegrees},
+  };
+  for (const Across& c : acrossCases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<ShowerMatch> m = match_showers(c.p, across, {.count = 0});
+    std::string codes;
+    for (const ShowerMatch& x : m) codes += x.code + " ";
+    EXPECT_EQ(codes, c.codes);
+    if (!m.empty()) {
+      EXPECT_NEAR(*m[0].separation, c.separation, 2e-3);
+    }
+  }
+
   // The limits are options.
   MatchOptions wide;
   wide.max_separation = 6.0;
@@ -137,6 +174,87 @@ TEST(MatchShowers, RadiantLimits) {
   EXPECT_EQ(match_showers(prediction(358.0, 15.5, 0.0, 40.0), l, wide).size(), 1u);
   EXPECT_EQ(match_showers(prediction(8.5, 10.0, 0.0, 40.0), l, wide).size(), 1u);
   EXPECT_EQ(match_showers(prediction(358.0, 10.0, 0.0, 47.0), l, wide).size(), 1u);
+}
+
+// A match by the orbit needs the season too: D_SH cannot tell the two nodes
+// of an orbit apart, so the same orbit half a year away from the solution's
+// solar longitude (140 degrees) is another stream, not the shower.
+TEST(MatchShowers, OrbitMatchNeedsTheSolarLongitude) {
+  const FittedOrbit perseid{0.95, 0.96, 151.0, 139.5, 113.0};
+  const ShowerList l = readText(orbitLine(1, "ORB", 0.95, 0.96, 151.0, 139.5, 113.0));
+  const std::pair<double, bool> cases[] = {{0.0, true},    {9.9, true},  {-9.9, true},  {10.1, false},
+                                           {-10.1, false}, {90.0, false}, {180.0, false}};
+  for (const auto& [dl, matches] : cases) {
+    SCOPED_TRACE(dl);
+    const std::vector<ShowerMatch> m = match_showers(prediction(140.0 + dl, 48.2, 58.1, 59.1, perseid), l);
+    ASSERT_EQ(m.size(), matches ? 1u : 0u);
+    if (matches) {
+      EXPECT_EQ(*m[0].dsh, 0.0);
+      EXPECT_NEAR(*m[0].solar_longitude_difference, std::fabs(dl), 1e-12);
+    }
+  }
+  // The window is the option of the solar longitude.
+  MatchOptions wide;
+  wide.max_solar_longitude = 95.0;
+  EXPECT_EQ(match_showers(prediction(230.0, 48.2, 58.1, 59.1, perseid), l, wide).size(), 1u);
+  EXPECT_EQ(match_showers(prediction(320.0, 48.2, 58.1, 59.1, perseid), l, wide).size(), 0u);
+  // A prediction without a solar longitude cannot be placed in the season.
+  EXPECT_EQ(match_showers(prediction(NAN, 48.2, 58.1, 59.1, perseid), l).size(), 0u);
+}
+
+// The solutions the MDC removed or marks as faulty (status -2 and below) are
+// left out unless asked for, and a match reports its shower's status (the
+// best of its solutions') beside the solution's own. The MDC's legend of
+// the status flags (streamMDC-Template2022.txt,
+// http://www.ta3.sk/IAUC22DB/MDC2022/Etc/streamMDC-Template2022.txt): -9
+// removed, data not published; -8 no look-up table; -7 various faults; -6
+// criterion R3, unreliable; -5 not used yet; -4 criterion R2; ... -2
+// criterion R1, references; -1 to be removed from the established list;
+// 0 working list; 1 established; 2 to be established.
+TEST(MatchShowers, RemovedSolutionsLeftOutAndTheShowersStatusReported) {
+  const FittedOrbit perseid{0.95, 0.96, 151.0, 139.5, 113.0};
+  // One shower: an established solution 1 degree of inclination away, and a
+  // removed one that is the very orbit.
+  const ShowerList l = readText(orbitLine(7, "PER", 0.95, 0.96, 151.0, 139.5, 114.0, 1, 0) +
+                                orbitLine(7, "PER", 0.95, 0.96, 151.0, 139.5, 113.0, -2, 1));
+  const ShowerPrediction p = prediction(140.0, 48.2, 58.1, 59.1, perseid);
+  const std::vector<ShowerMatch> m = match_showers(p, l, {.count = 0});
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].ad_no, 0);
+  EXPECT_EQ(m[0].status, 1);
+  EXPECT_EQ(m[0].shower_status, 1);
+  EXPECT_EQ(describe_match(m[0]).rfind("7/PER, the PER shower (established): D_SH 0.02", 0), 0u) << describe_match(m[0]);
+  MatchOptions all{.count = 0};
+  all.all_solutions = true;
+  const std::vector<ShowerMatch> a = match_showers(p, l, all);
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].ad_no, 1);
+  EXPECT_EQ(a[0].status, -2);
+  EXPECT_EQ(a[0].shower_status, 1);
+  EXPECT_EQ(describe_match(a[0]).rfind("7/PER, the PER shower (established; this solution removed): D_SH 0.00", 0), 0u)
+      << describe_match(a[0]);
+
+  // The shower's status is the best of its solutions', whatever their order.
+  struct Case {
+    std::vector<int> statuses;
+    int shower;
+  };
+  const Case cases[] = {
+      {{-2, 1}, 1}, {{1, -2}, 1}, {{0, 2}, 2},  {{2, 1, 0}, 1}, {{-1, 0}, 0},
+      {{-5, -1}, -1}, {{-9}, -9}, {{4}, 4}, {{-3, 0, -6}, 0},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (size_t k = 0; k < c.statuses.size(); ++k) {
+      text += orbitLine(9, "SOL", 0.95, 0.96, 151.0, 139.5, 113.0, c.statuses[k], static_cast<int>(k));
+    }
+    const ShowerList s = readText(text);
+    ASSERT_EQ(s.shower_status.size(), c.statuses.size());
+    for (const int x : s.shower_status) EXPECT_EQ(x, c.shower) << ::testing::PrintToString(c.statuses);
+    const std::vector<ShowerMatch> found = match_showers(p, s, all);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0].shower_status, c.shower);
+  }
 }
 
 // Matches by the orbit come first, in the order of D_SH, then those by the
@@ -187,6 +305,7 @@ TEST(MatchShowers, IndexesLoseNoMatchOfTheWholeList) {
         std::vector<int> expected;
         for (int s = 0; s < static_cast<int>(list.solutions.size()); ++s) {
           const ShowerSolution& x = list.solutions[static_cast<size_t>(s)];
+          if (x.status <= -2) continue;  // removed solutions are left out by default
           if (x.has_orbit()) {
             Orbit f{}, m{};
             f[orb::Q] = p.orbit.perihelion_distance, f[orb::E] = p.orbit.eccentricity;
@@ -200,7 +319,9 @@ TEST(MatchShowers, IndexesLoseNoMatchOfTheWholeList) {
             } catch (const ConsistencyFailure&) {
               continue;
             }
-            if (D <= o.max_dsh) expected.push_back(s);
+            double dl = x.solar_longitude ? std::fmod(p.solar_longitude - *x.solar_longitude, 360.0) : 0.0;
+            dl = std::fabs(dl > 180.0 ? dl - 360.0 : dl < -180.0 ? dl + 360.0 : dl);
+            if (D <= o.max_dsh && dl <= o.max_solar_longitude) expected.push_back(s);
           } else if (x.has_radiant() && std::isfinite(p.right_ascension) && std::isfinite(p.geocentric_speed)) {
             double dl = std::fmod(p.solar_longitude - *x.solar_longitude, 360.0);
             if (dl > 180.0) dl -= 360.0;
