@@ -54,12 +54,15 @@ bool Reading::readRaw(Line& line) {
     ended_ = true;
     // A failed read is not the end of the catalogue: what follows is lost,
     // and the scan must say so (and end with status 1).
+    // It is reported when the lines read before it have had their problems
+    // (those held for the recognition of the format, or of a quoted CSV
+    // record, come later than this read), so that the problems come in the
+    // order of their lines.
     if (in_->bad()) {
       cutShort_ = true;
       const std::string gzipError = gzip_.buffer ? gzip_.buffer->error() : std::string();
-      problem(lineNo_ + 1,
-              (gzipError.empty() ? std::string("read error") : gzipError) + ": the rest of the file could not be read",
-              true);
+      cut_ = Cut{lineNo_ + 1, (gzipError.empty() ? std::string("read error") : gzipError) +
+                                  ": the rest of the file could not be read"};
     }
     return false;
   }
@@ -87,6 +90,13 @@ bool Reading::nextLine(Line& line) {
     return true;
   }
   return readRaw(line);
+}
+
+void Reading::reportCut() {
+  if (!cut_) return;
+  Cut c = std::move(*cut_);
+  cut_.reset();
+  problem(c.line, std::move(c.reason), true);
 }
 
 void Reading::problem(std::int64_t line, std::string reason, bool isUnreadable) {
@@ -306,6 +316,7 @@ bool Reading::nextEntry(CatalogueEntry& entry) {
     problem(line.number, std::move(r.problem->reason), r.problem->unreadable);
   }
   finished_ = true;
+  reportCut();
   return false;
 }
 

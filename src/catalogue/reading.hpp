@@ -69,6 +69,7 @@ class Reading {
   void problem(std::int64_t line, std::string reason, bool isUnreadable);
   void tooLong(const Line& line);
   void outOfMemory();
+  void reportCut();  // the problem of a read that failed, once the lines before it are done
   void recognise();
   bool mpcOrbitsAfterHeader(std::deque<Line> read);
   bool nextEntry(CatalogueEntry& entry);
@@ -87,6 +88,11 @@ class Reading {
   bool finished_ = false;  // nothing more is read (the end, or a file of no known format)
   bool notACatalogue_ = false;
   bool cutShort_ = false;  // a read error, damaged gzip data or memory run out ended the reading
+  struct Cut {
+    std::int64_t line;
+    std::string reason;
+  };
+  std::optional<Cut> cut_;  // the problem of the failed read, not yet reported
   bool firstLine_ = true;  // the next line read is the first of the input
   CatalogueFormat format_ = CatalogueFormat::Unknown;
   std::optional<CsvColumns> csv_;
