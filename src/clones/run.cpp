@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "clones/run.hpp"
+#include "orbit/earthyear.hpp"
 #include "run/prediction.hpp"
 #include "shower/clones.hpp"
+#include "time/time.hpp"
 
 namespace shower {
 
@@ -20,6 +24,39 @@ namespace {
 // Clones in a block, a thread: enough for the threads to finish together,
 // few enough that the block's predictions stay a few megabytes.
 constexpr long BLOCK_PER_THREAD = 64;
+
+// The Earth of a year of investigation, its parts evaluated by `threads`
+// threads (the calling one among them).
+std::unique_ptr<const EarthYear> buildYear(int year, int threads) {
+  double TBEG = 0.0, TEND = 0.0;
+  yearOfInvestigation(year, TBEG, TEND);
+  EarthYearBuild build(TBEG, TEND);
+  std::atomic<int> next{0};
+  std::exception_ptr error;
+  std::mutex errorMutex;
+  const auto work = [&] {
+    try {
+      for (int part = next++; part < build.parts(); part = next++) build.evaluate(part);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(errorMutex);
+      if (!error) error = std::current_exception();
+      next = build.parts();
+    }
+  };
+  std::vector<std::thread> pool;
+  try {
+    for (int k = 1; k < std::min(threads, build.parts()); ++k) pool.emplace_back(work);
+  } catch (...) {
+    next = build.parts();
+    for (std::thread& t : pool) t.join();
+    throw;
+  }
+  work();
+  // Joining orders every part's writes before the year is handed out.
+  for (std::thread& t : pool) t.join();
+  if (error) std::rethrow_exception(error);
+  return std::move(build).done();
+}
 
 void checkCount(long clones) {
   if (clones < 1 || clones > max_clones) {
@@ -78,8 +115,11 @@ std::vector<CloneResult> predict_clones(const ParentOrbit& nominal, const OrbitU
   std::vector<std::optional<Prediction>> predictions(static_cast<size_t>(std::min(block, options.clones)));
   std::vector<CloneResult> results;
   for (int y = first_year; y <= last_year; ++y) {
-    const YearContext year(y);
-    CloneResult r{predict(nominal, year, workspaces[0]), {}};
+    // The year's Earth (some 75,000 EARTHORB calls, as long as a hundred
+    // predictions) evaluated in parts on all the threads, then shared by the
+    // clones: the same year to the last bit whoever evaluates which part.
+    const std::unique_ptr<const EarthYear> year = buildYear(y, threads);
+    CloneResult r{predictInYear(nominal, y, year.get(), workspaces[0]), {}};
     CloneAccumulator acc;
     for (long from = 0; from < options.clones; from += block) {
       const long n = std::min(block, options.clones - from);
@@ -91,7 +131,7 @@ std::vector<CloneResult> predict_clones(const ParentOrbit& nominal, const OrbitU
           for (long k = next++; k < n; k = next++) {
             const std::optional<ParentOrbit> c = draw_clone(nominal, u, options.seed, from + k);
             predictions[static_cast<size_t>(k)] =
-                c ? std::optional<Prediction>(predict(*c, year, ws)) : std::nullopt;
+                c ? std::optional<Prediction>(predictInYear(*c, y, year.get(), ws)) : std::nullopt;
           }
         } catch (...) {
           const std::lock_guard<std::mutex> lock(errorMutex);
