@@ -1,15 +1,15 @@
 """The keys by which scripts/validate_matches.py finds a shower's parent in
 the comet and asteroid files: the names as the list of showers writes them."""
-import importlib.util
 import os
+import runpy
+import types
 
 import pytest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "..", "..", "scripts", "validate_matches.py")
-spec = importlib.util.spec_from_file_location("validate_matches", SCRIPT)
-validate = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(validate)
+# The script's functions, without running its main part.
+validate = types.SimpleNamespace(**runpy.run_path(SCRIPT, run_name="validate_matches"))
 
 
 @pytest.mark.parametrize("name, key", [
