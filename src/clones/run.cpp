@@ -5,7 +5,9 @@
 // number of threads), and the summary's parts computed on the threads too.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -32,37 +34,115 @@ void checkCount(long clones) {
   }
 }
 
-// Runs task(k, thread) for k = 0 .. count - 1 on up to `threads` threads
-// (the calling one among them, thread 0), each k once, handed out in order;
-// the first exception ends the handing out and is thrown here once every
-// thread is done. Joining orders every task's writes before the return.
-template <class Task>
-void onThreads(int threads, long count, const Task& task) {
-  std::atomic<long> next{0};
-  std::exception_ptr error;
-  std::mutex errorMutex;
-  const auto work = [&](int thread) {
-    try {
-      for (long k = next++; k < count; k = next++) task(k, thread);
-    } catch (...) {
-      const std::lock_guard<std::mutex> lock(errorMutex);
-      if (!error) error = std::current_exception();
-      next = count;
-    }
-  };
-  const int t = static_cast<int>(std::min<long>(threads, count));
-  std::vector<std::thread> pool;
-  try {
-    for (int k = 1; k < t; ++k) pool.emplace_back(work, k);
-  } catch (...) {
-    next = count;
-    for (std::thread& th : pool) th.join();
-    throw;
+// Waits until a changes from old: a short spin first (the phases of a run
+// of clones follow one another within a fraction of a millisecond, and a
+// thread woken from the kernel takes tens of microseconds to run again on a
+// virtual machine), then asleep.
+template <class T>
+void awaitChange(const std::atomic<T>& a, T old) {
+  for (int spin = 0; spin < 4000; ++spin) {
+    if (a.load(std::memory_order_acquire) != old) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
   }
-  work(0);
-  for (std::thread& th : pool) th.join();
-  if (error) std::rethrow_exception(error);
+  a.wait(old, std::memory_order_acquire);
 }
+
+// A team of threads kept for a whole run of clones: starting a thread costs
+// about 0.1 ms on a virtual machine (its stack mapped, the kernel's
+// bookkeeping), as long as a prediction, so a run starts its threads once,
+// while the first phase is already being worked on, and hands them every
+// block of clones and the summary in turn. The calling thread works as
+// thread 0.
+class Team {
+ public:
+  explicit Team(int threads) : threads_(threads) {}
+  ~Team() { stopAll(); }
+  Team(const Team&) = delete;
+  Team& operator=(const Team&) = delete;
+
+  // Runs task(k, thread) for k = 0 .. count - 1 on every thread of the team,
+  // each k once, handed out in order; returns when every thread is done,
+  // with the tasks' writes ordered before the return. The first exception
+  // (a task's, or the failure to start a thread) ends the handing out and is
+  // thrown here.
+  template <class Task>
+  void run(long count, const Task& task) {
+    count_ = count;
+    next_.store(0, std::memory_order_relaxed);
+    task_ = [&task](long k, int thread) { task(k, thread); };
+    error_ = nullptr;
+    const bool start = workers_.empty() && threads_ > 1;
+    busy_.store(start ? threads_ - 1 : static_cast<int>(workers_.size()), std::memory_order_relaxed);
+    // The release publishes the phase's task to the workers' acquire.
+    const std::uint64_t phase = phase_.fetch_add(1, std::memory_order_release) + 1;
+    phase_.notify_all();
+    if (start) {
+      // Each thread joins this phase as soon as it runs.
+      for (int k = 1; k < threads_; ++k) {
+        try {
+          workers_.emplace_back([this, k, phase] { serve(k, phase - 1); });
+        } catch (...) {
+          fail(std::current_exception());
+          if (busy_.fetch_sub(threads_ - k, std::memory_order_acq_rel) == threads_ - k) busy_.notify_one();
+          threads_ = k;
+          break;
+        }
+      }
+    }
+    work(0);
+    for (int b = busy_.load(std::memory_order_acquire); b != 0; b = busy_.load(std::memory_order_acquire)) {
+      awaitChange(busy_, b);
+    }
+    task_ = nullptr;
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  void fail(std::exception_ptr e) {
+    const std::lock_guard<std::mutex> lock(errorMutex_);
+    if (!error_) error_ = e;
+    next_ = count_;
+  }
+
+  void work(int thread) {
+    try {
+      for (long k = next_++; k < count_; k = next_++) task_(k, thread);
+    } catch (...) {
+      fail(std::current_exception());
+    }
+  }
+
+  void serve(int thread, std::uint64_t seen) {
+    for (;;) {
+      awaitChange(phase_, seen);
+      seen = phase_.load(std::memory_order_acquire);
+      if (stop_) return;
+      work(thread);
+      if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) busy_.notify_one();
+    }
+  }
+
+  void stopAll() {
+    stop_ = true;
+    phase_.fetch_add(1, std::memory_order_release);
+    phase_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+  }
+
+  int threads_;
+  std::vector<std::thread> workers_;
+  std::atomic<std::uint64_t> phase_{0};  // bumped for each run and to stop
+  std::atomic<int> busy_{0};             // workers still in the run
+  std::atomic<long> next_{0};            // the next task to hand out
+  long count_ = 0;
+  std::function<void(long, int)> task_;
+  std::exception_ptr error_;
+  std::mutex errorMutex_;
+  bool stop_ = false;  // written before the phase's release
+};
 
 // The clones predicted one after another by predictOne(orbit).
 template <class PredictOne>
@@ -129,6 +209,7 @@ std::vector<CloneResult> predict_clones(const ParentOrbit& nominal, const OrbitU
   const long block = (options.clones + blocks - 1) / blocks;
   std::vector<std::optional<Prediction>> predictions(static_cast<size_t>(block));
   std::vector<CloneResult> results;
+  Team team(threads);
   for (int y = first_year; y <= last_year; ++y) {
     // The year's Earth, shared by the nominal orbit and every clone: its
     // coarse grid now, each fine grid when a run first needs it (the clones
@@ -144,7 +225,7 @@ std::vector<CloneResult> predict_clones(const ParentOrbit& nominal, const OrbitU
       const long n = std::min(block, options.clones - from);
       // The nominal orbit is the first task of the first block.
       const long first = from == 0 ? 1 : 0;
-      onThreads(threads, n + first, [&](long task, int thread) {
+      team.run(n + first, [&](long task, int thread) {
         if (task < first) {
           nominalPrediction = predictOne(nominal, thread);
           return;
@@ -165,8 +246,8 @@ std::vector<CloneResult> predict_clones(const ParentOrbit& nominal, const OrbitU
     }
     CloneResult r{std::move(*nominalPrediction), {}};
     r.summary = acc.begin_summary(r.nominal, options.seed);
-    onThreads(threads, CloneAccumulator::summary_parts,
-              [&](long part, int) { acc.summarise(static_cast<int>(part), r.nominal, r.summary); });
+    team.run(CloneAccumulator::summary_parts,
+             [&](long part, int) { acc.summarise(static_cast<int>(part), r.nominal, r.summary); });
     results.push_back(std::move(r));
   }
   return results;

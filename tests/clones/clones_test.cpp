@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,26 @@ TEST(Clones, SameSeedSameBytesForAnyNumberOfThreads) {
   EXPECT_EQ(text[0], text[1]);
   // Another seed, other clones.
   EXPECT_NE(clone_deviates(12345, 0), clone_deviates(12346, 0));
+}
+
+// A receiver of the clones that fails (a full disk under --clones-out, say):
+// its exception ends the run, whose threads are all stopped, on every count
+// of threads.
+TEST(Clones, AFailingReceiverEndsTheRun) {
+  const OrbitUncertainty u = OrbitUncertainty::from_sigmas({1e-3, 1e-3, 0.05, 0.05, 0.05, 1.0});
+  for (const int jobs : {1, 3, 8}) {
+    CloneOptions options;
+    options.clones = 200;
+    options.jobs = jobs;
+    long seen = 0;
+    EXPECT_THROW(predict_clones(swiftTuttle(), u, 2026, 2027, options,
+                                [&](std::int64_t k, const Prediction&) {
+                                  ++seen;
+                                  if (k == 150) throw std::runtime_error("no space left");
+                                }),
+                 std::runtime_error);
+    EXPECT_EQ(seen, 151) << jobs << " threads";
+  }
 }
 
 // The 1-sigma half-width of N normal values lies within 0.96 sigma /
