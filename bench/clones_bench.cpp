@@ -1,10 +1,16 @@
 // 1000 clones of 109P/Swift-Tuttle (illustrative sigmas) on all cores
-// against 1000 single predictions with the year's Earth shared, one thread:
-// the ratio of the first to the second divided by the cores is the clones'
-// overhead (target at most 1.2).
+// against 1000 single predictions with the year's Earth shared, on one
+// thread and shared out among all cores: the clones' time times the cores
+// over the one thread's is the clones' cost against the ideal (target at
+// most 1.2), and over the all-cores' time the part of it that is the
+// clones' own rather than the machine's.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <barrier>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "shower/clones.hpp"
 
@@ -33,6 +39,43 @@ void BM_thousand_predictions_one_thread(benchmark::State& state) {
   state.counters["cores"] = std::thread::hardware_concurrency();
 }
 
+// The same 1000 predictions shared out among all cores at once, a thread a
+// core with its own workspace, all reading one year: what the machine can do
+// with every core busy (on a virtual machine whose cores share their host's,
+// a core runs slower when all are busy), the bound the clones' machinery can
+// approach but not pass.
+void BM_thousand_predictions_all_cores(benchmark::State& state) {
+  const YearContext year(2026);
+  const ParentOrbit o = swiftTuttle();
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  // The threads started once; each round, every one takes its share of the
+  // 1000 between two barriers.
+  std::barrier<> start(cores + 1), end(cores + 1);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < cores; ++t) {
+    threads.emplace_back([&, t] {
+      Workspace ws;
+      for (;;) {
+        start.arrive_and_wait();
+        if (stop) return;
+        for (int k = t; k < 1000; k += cores) benchmark::DoNotOptimize(predict(o, year, ws));
+        end.arrive_and_wait();
+      }
+    });
+  }
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    start.arrive_and_wait();
+    end.arrive_and_wait();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  stop = true;
+  start.arrive_and_wait();
+  for (std::thread& t : threads) t.join();
+  state.counters["cores"] = cores;
+}
+
 // Argument: threads (0: all cores).
 void BM_thousand_clones(benchmark::State& state) {
   CloneOptions options;
@@ -43,6 +86,7 @@ void BM_thousand_clones(benchmark::State& state) {
 }
 
 BENCHMARK(BM_thousand_predictions_one_thread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_thousand_predictions_all_cores)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_thousand_clones)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -138,6 +138,13 @@ class CloneAccumulator {
   void add_dropped();
   CloneSummary summary(const Prediction& nominal, std::uint64_t seed) const;
 
+  // The same summary in parts that different threads may compute at once,
+  // each writing its own members: begin_summary() gives the counts and
+  // shares, then summarise() every part 0 .. summary_parts - 1 into it.
+  static constexpr int summary_parts = 2 * (1 + 7 * method_count);
+  CloneSummary begin_summary(const Prediction& nominal, std::uint64_t seed) const;
+  void summarise(int part, const Prediction& nominal, CloneSummary& summary) const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

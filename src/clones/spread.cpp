@@ -1,6 +1,9 @@
 // The spread of the clones' values: quantiles (angles about their circular
 // median) and the radiants' 1-sigma ellipse on the sky.
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <initializer_list>
 #include <cmath>
 #include <stdexcept>
 
@@ -17,13 +20,56 @@ constexpr double RAD = PI / 180.0;
 const double P1 = 0.5 * std::erfc(1.0 / std::sqrt(2.0));  // 0.1587
 const double P2 = 0.5 * std::erfc(2.0 / std::sqrt(2.0));  // 0.0228
 
-// Quantile p of sorted values, linear between the order statistics at
-// (n - 1) p.
+// Quantile p of n values, linear between the order statistics at h =
+// (n - 1) p: the ranks floor(h) and the next, or the largest value alone.
+double quantileRank(size_t n, double p, double& h) {
+  h = static_cast<double>(n - 1) * p;
+  return std::floor(h);
+}
+
+// Quantile p of values whose order statistics at the ranks it reads are at
+// their places (as in a sorted vector; see selectFor).
 double quantile(const std::vector<double>& x, double p) {
-  const double h = static_cast<double>(x.size() - 1) * p;
-  const size_t k = static_cast<size_t>(std::floor(h));
-  if (k + 1 >= x.size()) return x.back();
+  double h = 0.0;
+  const size_t k = static_cast<size_t>(quantileRank(x.size(), p, h));
+  if (k + 1 >= x.size()) return x[x.size() - 1];
   return x[k] + (h - static_cast<double>(k)) * (x[k + 1] - x[k]);
+}
+
+// Puts at its place in [first, last) the order statistic of each rank of
+// [r0, r1) (ascending, distinct, counted from base), as a sort would, with
+// [first, last) holding exactly the values of those ranks' span: selection
+// about the middle rank, then each side, in time linear in the values for a
+// handful of ranks (a sort of a clone's thousand values costs several times
+// more, and the summary takes dozens).
+void selectRanks(double* base, double* first, double* last, const size_t* r0, const size_t* r1) {
+  if (r0 == r1) return;
+  const size_t* mid = r0 + (r1 - r0) / 2;
+  double* const at = base + *mid;
+  std::nth_element(first, at, last);
+  selectRanks(base, first, at, r0, mid);
+  selectRanks(base, at + 1, last, mid + 1, r1);
+}
+
+// Brings to their places the order statistics that quantile(x, p) reads for
+// each p: the same values as a sort of x gives at those places.
+void selectFor(std::vector<double>& x, std::initializer_list<double> ps) {
+  const size_t n = x.size();
+  std::array<size_t, 16> ranks{};
+  size_t m = 0;
+  for (const double p : ps) {
+    double h = 0.0;
+    const size_t k = static_cast<size_t>(quantileRank(n, p, h));
+    if (k + 1 >= n) {
+      ranks[m++] = n - 1;
+    } else {
+      ranks[m++] = k;
+      ranks[m++] = k + 1;
+    }
+  }
+  std::sort(ranks.begin(), ranks.begin() + static_cast<std::ptrdiff_t>(m));
+  const size_t* end = std::unique(ranks.data(), ranks.data() + m);
+  selectRanks(x.data(), x.data(), x.data() + n, ranks.data(), end);
 }
 
 // Each value brought into [centre - 180, centre + 180).
@@ -53,12 +99,12 @@ Spread spread_of(std::vector<double> x, bool angle) {
     }
     const double mean = std::atan2(s, c) / RAD;
     unwrapAbout(x, mean);
-    std::sort(x.begin(), x.end());
+    selectFor(x, {0.5});
     const double median = quantile(x, 0.5);
     unwrapAbout(x, median);
     shift = wrap360(median) - median;
   }
-  std::sort(x.begin(), x.end());
+  selectFor(x, {0.5, P1, 1.0 - P1, P2, 1.0 - P2});
   Spread r;
   r.median = quantile(x, 0.5) + shift;
   r.low1 = quantile(x, P1) + shift;
@@ -82,7 +128,7 @@ RadiantEllipse radiant_ellipse(const std::vector<double>& alpha, const std::vect
   // The centre: the component-wise median of the unit vectors, normalised
   // (the mean where the medians cancel out).
   const auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
+    selectFor(v, {0.5});
     return quantile(v, 0.5);
   };
   double cx = median(x), cy = median(y), cz = median(z);
@@ -147,7 +193,7 @@ RadiantEllipse radiant_ellipse(const std::vector<double>& alpha, const std::vect
   pa = std::fmod(pa, 180.0);
   if (pa < 0.0) pa += 180.0;
   e.position_angle = pa;
-  std::sort(rho.begin(), rho.end());
+  selectFor(rho, {1.0 - 2.0 * P1});
   e.r1 = quantile(rho, 1.0 - 2.0 * P1);
   return e;
 }

@@ -1,6 +1,7 @@
 // The summary of a year's clones: for each arc and method the values whose
 // quantiles are wanted, one double a quantity a clone, and the counts.
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "shower/clones.hpp"
@@ -85,7 +86,7 @@ QuantitySummary quantity(std::optional<double> nominal, const std::vector<double
 
 }  // namespace
 
-CloneSummary CloneAccumulator::summary(const Prediction& nominal, std::uint64_t seed) const {
+CloneSummary CloneAccumulator::begin_summary(const Prediction& nominal, std::uint64_t seed) const {
   CloneSummary s;
   s.year = nominal.year;
   s.seed = seed;
@@ -95,32 +96,64 @@ CloneSummary CloneAccumulator::summary(const Prediction& nominal, std::uint64_t 
   const auto share = [kept](long n) { return kept > 0.0 ? static_cast<double>(n) / kept : 0.0; };
   for (const Arc arc : {Arc::PrePerihelion, Arc::PostPerihelion}) {
     const ArcValues& v = impl_->arcs[arc == Arc::PrePerihelion ? 0 : 1];
-    const ArcPrediction& na = nominal.arc(arc);
     ArcCloneSummary& out = arc == Arc::PrePerihelion ? s.pre_perihelion : s.post_perihelion;
     out.with_approach = static_cast<long>(v.minDist.size());
     out.within_001_share = share(v.within001);
     out.within_005_share = share(v.within005);
-    out.min_distance = quantity(na.approach ? std::optional<double>(na.approach->min_distance) : std::nullopt,
-                                v.minDist);
     for (const Method m : all_methods) {
       const MethodValues& mv = v.methods[static_cast<int>(m)];
       MethodCloneSummary& ms = out.methods[static_cast<int>(m)];
-      const std::optional<ShowerPrediction>& np = na[m].prediction;
-      const auto nom = [&np](auto field) { return np ? std::optional<double>(field(*np)) : std::nullopt; };
       ms.applies = mv.applies;
       ms.best = mv.best;
       ms.applies_share = share(mv.applies);
       ms.best_share = share(mv.best);
-      ms.alpha = quantity(nom([](const ShowerPrediction& x) { return x.right_ascension; }), mv.alpha, true);
-      ms.delta = quantity(nom([](const ShowerPrediction& x) { return x.declination; }), mv.delta);
-      ms.vg = quantity(nom([](const ShowerPrediction& x) { return x.geocentric_speed; }), mv.vg);
-      ms.solar_longitude = quantity(nom([](const ShowerPrediction& x) { return x.solar_longitude; }), mv.L, true);
-      ms.max_jd = quantity(nom([](const ShowerPrediction& x) { return julian_date_from_centuries(x.time_of_maximum); }),
-                           mv.jd);
-      ms.d = quantity(nom([](const ShowerPrediction& x) { return x.d; }), mv.d);
-      if (mv.alpha.size() >= 2) ms.ellipse = radiant_ellipse(mv.alpha, mv.delta);
     }
   }
+  return s;
+}
+
+// Part p of the summary: arc p / (1 + 7 * methods); within the arc, 0 is the
+// distance from the Earth's orbit, then for each method seven: alpha, delta,
+// Vg, the solar longitude, the time of maximum, D and the radiants' ellipse.
+void CloneAccumulator::summarise(int part, const Prediction& nominal, CloneSummary& s) const {
+  constexpr int PER_ARC = summary_parts / 2;
+  if (part < 0 || part >= summary_parts) throw std::out_of_range("no such part of the clones' summary");
+  const Arc arc = part < PER_ARC ? Arc::PrePerihelion : Arc::PostPerihelion;
+  const int within = part % PER_ARC;
+  const ArcValues& v = impl_->arcs[arc == Arc::PrePerihelion ? 0 : 1];
+  const ArcPrediction& na = nominal.arc(arc);
+  ArcCloneSummary& out = arc == Arc::PrePerihelion ? s.pre_perihelion : s.post_perihelion;
+  if (within == 0) {
+    out.min_distance = quantity(na.approach ? std::optional<double>(na.approach->min_distance) : std::nullopt,
+                                v.minDist);
+    return;
+  }
+  const Method m = all_methods[static_cast<std::size_t>((within - 1) / 7)];
+  const MethodValues& mv = v.methods[static_cast<int>(m)];
+  MethodCloneSummary& ms = out.methods[static_cast<int>(m)];
+  const std::optional<ShowerPrediction>& np = na[m].prediction;
+  const auto nom = [&np](auto field) { return np ? std::optional<double>(field(*np)) : std::nullopt; };
+  switch ((within - 1) % 7) {
+    case 0: ms.alpha = quantity(nom([](const ShowerPrediction& x) { return x.right_ascension; }), mv.alpha, true); break;
+    case 1: ms.delta = quantity(nom([](const ShowerPrediction& x) { return x.declination; }), mv.delta); break;
+    case 2: ms.vg = quantity(nom([](const ShowerPrediction& x) { return x.geocentric_speed; }), mv.vg); break;
+    case 3:
+      ms.solar_longitude = quantity(nom([](const ShowerPrediction& x) { return x.solar_longitude; }), mv.L, true);
+      break;
+    case 4:
+      ms.max_jd = quantity(
+          nom([](const ShowerPrediction& x) { return julian_date_from_centuries(x.time_of_maximum); }), mv.jd);
+      break;
+    case 5: ms.d = quantity(nom([](const ShowerPrediction& x) { return x.d; }), mv.d); break;
+    default:
+      if (mv.alpha.size() >= 2) ms.ellipse = radiant_ellipse(mv.alpha, mv.delta);
+      break;
+  }
+}
+
+CloneSummary CloneAccumulator::summary(const Prediction& nominal, std::uint64_t seed) const {
+  CloneSummary s = begin_summary(nominal, seed);
+  for (int part = 0; part < summary_parts; ++part) summarise(part, nominal, s);
   return s;
 }
 

@@ -49,10 +49,12 @@ class EarthYearCache {
   static constexpr int FINE_MAX = 256;    // a fine grid has about 201
   static constexpr int SCAN_MAX = 800;    // the first scan has at most 731
 
-  // The storage for every fine grid of a year (FINE_STORAGE samples) is set
-  // aside once, here; its pages are touched only as grids are evaluated.
+  // The storage for every fine grid of a year (FINE_STORAGE samples, 4 MB) is
+  // set aside when the first fine grid is asked for (a workspace whose runs
+  // read a shared year never needs it), and its pages are touched only as
+  // grids are evaluated.
   static constexpr std::size_t FINE_STORAGE = static_cast<std::size_t>(COARSE_MAX) * FINE_MAX;
-  EarthYearCache() : owned_(new Sample[FINE_STORAGE]), fine_(owned_.get()) {}
+  EarthYearCache() : fine_(nullptr) {}
   // The same in storage of FINE_STORAGE samples that the caller owns and
   // keeps while the cache (or the year it becomes) lives: a scan reuses the
   // storage of the years it is done with rather than have the allocator
@@ -62,6 +64,9 @@ class EarthYearCache {
   // Starts a new year TBEG..TEND [Julian centuries from J2000.0]: the coarse
   // grid is evaluated at once, the rest on demand.
   void reset(double TBEG, double TEND);
+  // Sets aside the storage of the fine grids now (as fine() does on its first
+  // call), so that several threads may evaluate different fine grids at once.
+  void reserveFine();
   bool covers(double TBEG, double TEND) const {
     return valid_ && TBEG == TBEG_ && TEND == TEND_;
   }
@@ -89,6 +94,13 @@ class EarthYearCache {
 
   // One evaluation at time T, as a search without the grids makes it.
   static void sample(double T, Sample& s);
+  // The fine grid around the coarse point at time Tk: start Tk - S0, end
+  // Tk + S0, step 0.01*S0, by repeated addition, into grid (FINE_MAX
+  // samples). Returns its count, or -1 when it does not fit.
+  static int evaluateFine(double Tk, double S0, Sample* grid);
+  // The Earth's heliocentric distance [AU] at time T, as the first scan
+  // measures it.
+  static double scanRadius(double T);
 
  private:
   bool valid_ = false;
@@ -167,8 +179,55 @@ class EarthYearBuild {
   int parts_ = 0;
 };
 
+// A year shared by the runs of many orbits on many threads whose grids are
+// evaluated as the runs first ask for them: for the clones of one orbit,
+// which all pass the same few coarse points, a few fine grids of the 366 are
+// ever needed. The coarse grid is evaluated by the constructor; a fine grid
+// (or a stretch of the first scan) by the first thread that asks for it,
+// while a thread that asks during that evaluation is told it is not there
+// and evaluates the Earth itself, as a search without the grids does: the
+// same values to the last bit, and no thread ever waits for another. Each
+// grid is written once, before it is published with release order; readers
+// see it complete or not at all.
+class EarthYearOnDemand {
+ public:
+  using Sample = EarthSample;
+  static constexpr int COARSE_MAX = EarthYearCache::COARSE_MAX;
+  static constexpr int FINE_MAX = EarthYearCache::FINE_MAX;
+  static constexpr int SCAN_MAX = EarthYearCache::SCAN_MAX;
+
+  EarthYearOnDemand(double TBEG, double TEND);
+  ~EarthYearOnDemand();
+  EarthYearOnDemand(const EarthYearOnDemand&) = delete;
+  EarthYearOnDemand& operator=(const EarthYearOnDemand&) = delete;
+
+  bool covers(double TBEG, double TEND) const { return TBEG == TBEG_ && TEND == TEND_; }
+  const Sample* coarse(int& n) const;
+  // The fine grid around coarse point k, evaluated on the first call; null
+  // when it does not fit, and while another thread is evaluating it.
+  const Sample* fine(int k, int& n) const;
+  int scanCount() const { return nScan_; }
+  // The first scan's distance at point k < scanCount() (from the stretch
+  // kept, or evaluated here).
+  double scanDistance(int k) const;
+
+ private:
+  // A grid's state: not evaluated, being evaluated by one thread, published.
+  enum : int { EMPTY = 0, BUSY = 1, DONE = 2 };
+  static constexpr int SCAN_STRETCH = 32;  // first-scan points evaluated together
+  struct State;
+  double TBEG_, TEND_, S0_;
+  int nCoarse_ = 0;
+  int nScan_ = 0;
+  std::unique_ptr<Sample[]> coarse_;
+  std::unique_ptr<Sample[]> fine_;     // FINE_MAX samples a coarse point
+  std::unique_ptr<double[]> scanT_;    // the first scan's times, by repeated addition
+  std::unique_ptr<double[]> scanR_;    // its distances, a stretch at a time
+  std::unique_ptr<State> state_;       // the grids' states and counts
+};
+
 // The grids a search reads the Earth from: a complete year shared read-only,
-// the run's own cache, or none. Copied freely; refers to what it was made
+// a year shared and evaluated on demand, the run's own cache, or none. Copied freely; refers to what it was made
 // from, which must outlive it.
 class EarthGrids {
  public:
@@ -177,25 +236,38 @@ class EarthGrids {
   // None: each search evaluates the Earth itself.
   EarthGrids() = default;
   explicit EarthGrids(const EarthYear& shared) : shared_(&shared) {}
+  explicit EarthGrids(const EarthYearOnDemand& demand) : demand_(&demand) {}
   explicit EarthGrids(EarthYearCache& own) : own_(&own) {}
   EarthGrids(const EarthYear&&) = delete;
+  EarthGrids(const EarthYearOnDemand&&) = delete;
 
   bool covers(double TBEG, double TEND) const {
-    return shared_ != nullptr ? shared_->covers(TBEG, TEND)
-                              : own_ != nullptr && own_->covers(TBEG, TEND);
+    return shared_ != nullptr   ? shared_->covers(TBEG, TEND)
+           : demand_ != nullptr ? demand_->covers(TBEG, TEND)
+                                : own_ != nullptr && own_->covers(TBEG, TEND);
   }
-  // The accessors of EarthYear and EarthYearCache; only where covers() holds.
-  const Sample* coarse(int& n) const { return shared_ != nullptr ? shared_->coarse(n) : own_->coarse(n); }
+  // The accessors of EarthYear, EarthYearOnDemand and EarthYearCache; only
+  // where covers() holds.
+  const Sample* coarse(int& n) const {
+    return shared_ != nullptr ? shared_->coarse(n) : demand_ != nullptr ? demand_->coarse(n) : own_->coarse(n);
+  }
   const Sample* fine(int k, int& n) const {
-    return shared_ != nullptr ? shared_->fine(k, n) : own_->fine(k, n);
+    return shared_ != nullptr   ? shared_->fine(k, n)
+           : demand_ != nullptr ? demand_->fine(k, n)
+                                : own_->fine(k, n);
   }
-  int scanCount() const { return shared_ != nullptr ? shared_->scanCount() : own_->scanCount(); }
+  int scanCount() const {
+    return shared_ != nullptr ? shared_->scanCount() : demand_ != nullptr ? demand_->scanCount() : own_->scanCount();
+  }
   double scanDistance(int k) const {
-    return shared_ != nullptr ? shared_->scanDistance(k) : own_->scanDistance(k);
+    return shared_ != nullptr   ? shared_->scanDistance(k)
+           : demand_ != nullptr ? demand_->scanDistance(k)
+                                : own_->scanDistance(k);
   }
 
  private:
   const EarthYear* shared_ = nullptr;
+  const EarthYearOnDemand* demand_ = nullptr;
   EarthYearCache* own_ = nullptr;
 };
 

@@ -29,14 +29,32 @@ namespace shower {
 //     and the following methods run as usual, on what the failed method left
 //     in the shared outputs. The dialogue shows the first failure and stops,
 //     exactly as when the first failure ended the run.
+namespace {
+
+void computeOn(double TBEG, double TEND, const Orbit& EB, Tables& t, const EarthGrids& Y);
+
+}  // namespace
+
 void COMPUTE(double TBEG, double TEND, const Orbit& EB, Tables& t, const EarthYear* shared) {
-  EarthGrids Y;
   if (shared != nullptr && shared->covers(TBEG, TEND)) {
-    Y = EarthGrids(*shared);
+    computeOn(TBEG, TEND, EB, t, EarthGrids(*shared));
   } else {
     t.YEAR.reset(TBEG, TEND);
-    Y = EarthGrids(t.YEAR);
+    computeOn(TBEG, TEND, EB, t, EarthGrids(t.YEAR));
   }
+}
+
+void COMPUTE(double TBEG, double TEND, const Orbit& EB, Tables& t, const EarthYearOnDemand& shared) {
+  if (shared.covers(TBEG, TEND)) {
+    computeOn(TBEG, TEND, EB, t, EarthGrids(shared));
+  } else {
+    COMPUTE(TBEG, TEND, EB, t, nullptr);
+  }
+}
+
+namespace {
+
+void computeOn(double TBEG, double TEND, const Orbit& EB, Tables& t, const EarthGrids& Y) {
   APPROACH(TBEG, TEND, EB, t.APPPOS, t.APPPRE, Y);
   for (int m = 0; m < NMETHODS; ++m) {
     t.STOP[m].reset();
@@ -64,6 +82,8 @@ void COMPUTE(double TBEG, double TEND, const Orbit& EB, Tables& t, const EarthYe
   BESTMETHOD(t.TDPOS, t.IBPOS, t.DBPOS);
   BESTMETHOD(t.TDPRE, t.IBPRE, t.DBPRE);
 }
+
+}  // namespace
 
 // BESTMETHOD - the best method of one arc.
 //

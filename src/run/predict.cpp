@@ -66,7 +66,9 @@ Orbit parentRecord(const ParentOrbit& o) {
   return EB;
 }
 
-RunPrediction run(const ParentOrbit& orbit, int year, Tables& t, const EarthYear* shared) {
+// shared: a const EarthYear* (or null) or a const EarthYearOnDemand&.
+template <class Shared>
+RunPrediction run(const ParentOrbit& orbit, int year, Tables& t, const Shared& shared) {
   validate(orbit);
   validate_year(year);
   double TBEG = 0.0;
@@ -113,7 +115,7 @@ Prediction predict(const ParentOrbit& orbit, int year) {
 }
 
 Prediction predict(const ParentOrbit& orbit, int year, Workspace& workspace) {
-  return run(orbit, year, detail::Access::tables(workspace), nullptr).result;
+  return run(orbit, year, detail::Access::tables(workspace), static_cast<const EarthYear*>(nullptr)).result;
 }
 
 Prediction predict(const ParentOrbit& orbit, const YearContext& year, Workspace& workspace) {
@@ -122,10 +124,15 @@ Prediction predict(const ParentOrbit& orbit, const YearContext& year, Workspace&
 }
 
 RunPrediction predictRun(const ParentOrbit& orbit, int year, Workspace& workspace) {
-  return run(orbit, year, detail::Access::tables(workspace), nullptr);
+  return run(orbit, year, detail::Access::tables(workspace), static_cast<const EarthYear*>(nullptr));
 }
 
 Prediction predictInYear(const ParentOrbit& orbit, int year, const EarthYear* shared, Workspace& workspace) {
+  return run(orbit, year, detail::Access::tables(workspace), shared).result;
+}
+
+Prediction predictInYear(const ParentOrbit& orbit, int year, const EarthYearOnDemand& shared,
+                         Workspace& workspace) {
   return run(orbit, year, detail::Access::tables(workspace), shared).result;
 }
 

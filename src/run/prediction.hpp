@@ -47,6 +47,10 @@ RunPrediction predictRun(const ParentOrbit& orbit, int year, Workspace& workspac
 // the last bit either way. For the scans, which build their years' Earth on
 // several threads.
 Prediction predictInYear(const ParentOrbit& orbit, int year, const EarthYear* shared, Workspace& workspace);
+// The same reading a year evaluated on demand, shared by the threads of the
+// clones of one orbit.
+Prediction predictInYear(const ParentOrbit& orbit, int year, const EarthYearOnDemand& shared,
+                         Workspace& workspace);
 
 // The best method number (1..6) of an arc and its D, chosen from the stored
 // values exactly as the run chose them. Without the rejected D (a prediction

@@ -54,6 +54,9 @@ struct Tables {
 // run evaluates what it needs in t.YEAR). The results are the same either way.
 void COMPUTE(double TBEG, double TEND, const Orbit& EB, Tables& t,
              const EarthYear* shared = nullptr);
+// The same reading the Earth from a year shared and evaluated on demand
+// (the run evaluates what it needs itself when shared is another year's).
+void COMPUTE(double TBEG, double TEND, const Orbit& EB, Tables& t, const EarthYearOnDemand& shared);
 
 // Best method of one arc: the smallest D, the earlier method winning a tie
 // (strict comparison); not-applicable values take part like any other.

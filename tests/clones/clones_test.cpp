@@ -3,9 +3,13 @@
 // number of threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "shower/clones.hpp"
 
@@ -138,6 +142,26 @@ TEST(Clones, SameSeedSameBytesForAnyNumberOfThreads) {
   EXPECT_NE(clone_deviates(12345, 0), clone_deviates(12346, 0));
 }
 
+// A receiver of the clones that fails (a full disk under --clones-out, say):
+// its exception ends the run, whose threads are all stopped, on every count
+// of threads.
+TEST(Clones, AFailingReceiverEndsTheRun) {
+  const OrbitUncertainty u = OrbitUncertainty::from_sigmas({1e-3, 1e-3, 0.05, 0.05, 0.05, 1.0});
+  for (const int jobs : {1, 3, 8}) {
+    CloneOptions options;
+    options.clones = 200;
+    options.jobs = jobs;
+    long seen = 0;
+    EXPECT_THROW(predict_clones(swiftTuttle(), u, 2026, 2027, options,
+                                [&](std::int64_t k, const Prediction&) {
+                                  ++seen;
+                                  if (k == 150) throw std::runtime_error("no space left");
+                                }),
+                 std::runtime_error);
+    EXPECT_EQ(seen, 151) << jobs << " threads";
+  }
+}
+
 // The 1-sigma half-width of N normal values lies within 0.96 sigma /
 // sqrt(N) (one standard error: from the asymptotic covariance of the
 // sample quantiles at 15.9 % and 84.1 %, p(1 - p')/(N f f'), with f the
@@ -156,6 +180,37 @@ TEST(Clones, OneSigmaIntervalOfAGaussianElementIsItsSigma) {
   EXPECT_NEAR(0.5 * (s.high2 - s.low2), 2 * sigma, 4 * 2.0 * sigma / std::sqrt(n));
   EXPECT_LT(s.low1, s.median);
   EXPECT_LT(s.median, s.high1);
+}
+
+// The quantiles read the order statistics that a sort of the values puts at
+// their ranks: with few values, many ties and the values in any order, each
+// bound is, to the bit, the linear interpolation at (n - 1) p between the
+// sorted values (the summary finds them by selection, not by sorting).
+TEST(Clones, QuantilesAreThoseOfTheSortedValues) {
+  const auto sortedQuantile = [](std::vector<double> x, double p) {
+    std::sort(x.begin(), x.end());
+    const double h = static_cast<double>(x.size() - 1) * p;
+    const size_t k = static_cast<size_t>(std::floor(h));
+    return k + 1 >= x.size() ? x.back() : x[k] + (h - static_cast<double>(k)) * (x[k + 1] - x[k]);
+  };
+  const double P1 = 0.5 * std::erfc(1.0 / std::sqrt(2.0)), P2 = 0.5 * std::erfc(2.0 / std::sqrt(2.0));
+  for (const size_t n : {1, 2, 3, 4, 7, 44, 45, 1000, 1001}) {
+    for (const int distinct : {1, 3, 1000000}) {
+      SCOPED_TRACE(std::to_string(n) + " values, " + std::to_string(distinct) + " distinct at most");
+      std::vector<double> x;
+      for (size_t k = 0; k < n; ++k) {
+        // Values from the clones' own deviates, rounded into few classes.
+        const double v = clone_deviates(99, static_cast<std::int64_t>(k))[0];
+        x.push_back(std::round(v * distinct / 3.0) / distinct);
+      }
+      const Spread s = spread_of(x);
+      EXPECT_TRUE(sameBits(s.median, sortedQuantile(x, 0.5)));
+      EXPECT_TRUE(sameBits(s.low1, sortedQuantile(x, P1)));
+      EXPECT_TRUE(sameBits(s.high1, sortedQuantile(x, 1.0 - P1)));
+      EXPECT_TRUE(sameBits(s.low2, sortedQuantile(x, P2)));
+      EXPECT_TRUE(sameBits(s.high2, sortedQuantile(x, 1.0 - P2)));
+    }
+  }
 }
 
 TEST(Clones, AngleSpreadLiesAroundTheMedianAcrossZero) {

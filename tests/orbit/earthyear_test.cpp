@@ -9,6 +9,7 @@
 #include <bit>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -60,6 +61,14 @@ static_assert(ReadableGrids<EarthGrids>);
 static_assert(!Resettable<EarthGrids> && !FillsOnDemand<EarthGrids>);
 static_assert(std::is_constructible_v<EarthGrids, const EarthYear&>);
 static_assert(!std::is_constructible_v<EarthGrids, EarthYear&&>);
+// A year evaluated on demand is shared like a complete one: read through
+// const members alone (which fill it behind its own atomics), never reset,
+// copied or given as a temporary.
+static_assert(ReadableGrids<EarthYearOnDemand>);
+static_assert(!Resettable<EarthYearOnDemand>);
+static_assert(!std::is_copy_constructible_v<EarthYearOnDemand> && !std::is_copy_assignable_v<EarthYearOnDemand>);
+static_assert(std::is_constructible_v<EarthGrids, const EarthYearOnDemand&>);
+static_assert(!std::is_constructible_v<EarthGrids, EarthYearOnDemand&&>);
 static_assert(!std::is_constructible_v<EarthGrids, const EarthYearCache&>);
 
 bool sameBits(double a, double b) {
@@ -203,6 +212,70 @@ TEST(EarthYearBuild, PartsOnThreadsGiveTheCompleteYear) {
     ASSERT_EQ(whole.scanCount(), parts->scanCount());
     for (int k = 0; k < whole.scanCount(); ++k) {
       ASSERT_EQ(std::bit_cast<std::uint64_t>(whole.scanDistance(k)), std::bit_cast<std::uint64_t>(parts->scanDistance(k)));
+    }
+  }
+}
+
+// Threads asking at once for the grids of a year evaluated on demand, each in
+// its own order: every grid handed out holds the complete year's values to
+// the bit (null only where the complete year has none, or while another
+// thread is evaluating it), and every scan distance is the complete year's
+// whoever evaluates it; once the threads are done every grid is there.
+TEST(EarthYearOnDemand, ThreadsAskingAtOnceReadTheCompleteYear) {
+  for (const int year : {2026, -9999, 9999}) {
+    SCOPED_TRACE(year);
+    double TBEG = 0.0, TEND = 0.0;
+    yearOfInvestigation(year, TBEG, TEND);
+    const EarthYear whole(TBEG, TEND);
+    const EarthYearOnDemand demand(TBEG, TEND);
+    ASSERT_TRUE(demand.covers(TBEG, TEND));
+    int n = 0, m = 0;
+    const EarthSample* a = whole.coarse(n);
+    const EarthSample* b = demand.coarse(m);
+    ASSERT_EQ(a == nullptr, b == nullptr);
+    ASSERT_EQ(n, m);
+    ASSERT_EQ(whole.scanCount(), demand.scanCount());
+    for (int k = 0; a != nullptr && k < n; ++k) ASSERT_EQ(std::memcmp(&a[k], &b[k], sizeof a[k]), 0) << k;
+
+    // A grid against the complete year's: "" when the same to the bit.
+    const auto differs = [&](int k, const EarthSample* g, int count) -> std::string {
+      int fw = 0;
+      const EarthSample* w = whole.fine(k, fw);
+      if (w == nullptr) return g == nullptr ? "" : "a grid where the complete year has none";
+      if (g == nullptr) return "";  // another thread was evaluating it
+      if (count != fw) return "count " + std::to_string(count) + " against " + std::to_string(fw);
+      return std::memcmp(w, g, sizeof *w * static_cast<size_t>(fw)) == 0 ? "" : "other values";
+    };
+    constexpr int THREADS = 8;
+    std::vector<std::string> faults(THREADS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+      threads.emplace_back([&, t] {
+        // Thread t starts at its own point and goes forwards or backwards.
+        for (int j = 0; j < n && faults[t].empty(); ++j) {
+          const int k = t % 2 == 0 ? (j + t * 37) % n : (n - 1 - j + t * 11) % n;
+          int count = 0;
+          const EarthSample* g = demand.fine(k, count);
+          faults[t] = differs(k, g, count);
+          if (!faults[t].empty()) faults[t] = "fine grid " + std::to_string(k) + ": " + faults[t];
+        }
+        for (int j = 0; j < whole.scanCount() && faults[t].empty(); ++j) {
+          const int k = t % 2 == 0 ? j : whole.scanCount() - 1 - j;
+          if (std::bit_cast<std::uint64_t>(demand.scanDistance(k)) !=
+              std::bit_cast<std::uint64_t>(whole.scanDistance(k))) {
+            faults[t] = "scan " + std::to_string(k);
+          }
+        }
+      });
+    }
+    for (std::thread& t : threads) t.join();
+    for (const std::string& f : faults) EXPECT_EQ(f, "");
+    for (int k = 0; k < n; ++k) {
+      int count = 0;
+      const EarthSample* g = demand.fine(k, count);
+      int fw = 0;
+      ASSERT_EQ(g == nullptr, whole.fine(k, fw) == nullptr) << "fine grid " << k << " missing after the threads";
+      ASSERT_EQ(differs(k, g, count), "") << "fine grid " << k;
     }
   }
 }
