@@ -157,6 +157,16 @@ struct CloneOptions {
   long clones = 1000;
   std::uint64_t seed = default_clone_seed;
   int jobs = 0;  // threads; 0: all cores
+  // Asked on the calling thread before each clone it predicts (every few
+  // predictions' time while the run goes on): true ends the run with
+  // ClonesStopped once the predictions in flight are done.
+  std::function<bool()> should_stop;
+};
+
+// A run of clones ended by its should_stop.
+class ClonesStopped : public std::runtime_error {
+ public:
+  ClonesStopped() : std::runtime_error("the clones were stopped before their end") {}
 };
 
 // The nominal prediction and the clones' summary of one year.
@@ -171,7 +181,7 @@ struct CloneResult {
 // the clones (clone index from 0) and of the years, from the calling
 // thread. Throws InputError for an orbit or year out of range,
 // std::invalid_argument for a count of clones out of 1..max_clones or years
-// in the wrong order.
+// in the wrong order, ClonesStopped when options.should_stop says so.
 std::vector<CloneResult> predict_clones(const ParentOrbit& nominal, const OrbitUncertainty& u, int first_year,
                                         int last_year, const CloneOptions& options,
                                         const std::function<void(std::int64_t clone, const Prediction&)>& each = {});

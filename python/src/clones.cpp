@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -65,16 +66,34 @@ void bind_clones(py::module_& m) {
         const OrbitUncertainty u = uncertainty_of(sigma, covariance, order);
         std::string records = "clone," + csv_header();
         std::vector<CloneResult> results;
-        {
+        // Ctrl-C during a long run: Python's signal handlers run here, under
+        // the interpreter's lock, every 200 ms; the exception one of them
+        // raises (KeyboardInterrupt) is kept aside until the clones in flight
+        // are done, then raised.
+        std::optional<py::error_already_set> interrupted;
+        auto polled = std::chrono::steady_clock::now();
+        const auto should_stop = [&] {
+          const auto now = std::chrono::steady_clock::now();
+          if (now - polled < std::chrono::milliseconds(200)) return false;
+          polled = now;
+          const py::gil_scoped_acquire locked;
+          if (PyErr_CheckSignals() == 0) return false;
+          interrupted.emplace();
+          return true;
+        };
+        try {
           const py::gil_scoped_release unlocked;
           ScanOptions every;
           every.all_methods = true;
-          results = predict_clones(orbit, u, year, year, CloneOptions{n, seed, jobs},
+          results = predict_clones(orbit, u, year, year, CloneOptions{n, seed, jobs, should_stop},
                                    [&](std::int64_t k, const Prediction& p) {
                                      for (const ScanRecord& r : scan_records(name, p, every)) {
                                        records += std::to_string(k) + ',' + format_record(r, RecordFormat::Csv);
                                      }
                                    });
+        } catch (const ClonesStopped&) {
+          if (interrupted) throw *interrupted;
+          throw;
         }
         return py::make_tuple(results.front().nominal, clone_summary_json(results.front().summary), records);
       },

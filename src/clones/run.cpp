@@ -225,7 +225,9 @@ std::vector<CloneResult> predict_clones(const ParentOrbit& nominal, const OrbitU
       const long n = std::min(block, options.clones - from);
       // The nominal orbit is the first task of the first block.
       const long first = from == 0 ? 1 : 0;
+      if (options.should_stop && options.should_stop()) throw ClonesStopped();
       team.run(n + first, [&](long task, int thread) {
+        if (thread == 0 && options.should_stop && options.should_stop()) throw ClonesStopped();
         if (task < first) {
           nominalPrediction = predictOne(nominal, thread);
           return;

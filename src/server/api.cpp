@@ -352,9 +352,14 @@ std::string predict_response(const PredictRequest& request, YearContexts& contex
     // As predict --clones: the clones on all cores, the same bytes for
     // any number of them.
     const CloneRequest& c = *request.clones;
-    const std::vector<CloneResult> results =
-        predict_clones(request.orbit, c.uncertainty, request.first_year, request.last_year,
-                       CloneOptions{c.clones, c.seed, 0});
+    CloneOptions options{c.clones, c.seed, 0, [&] { return now() > deadline; }};
+    std::vector<CloneResult> results;
+    try {
+      results = predict_clones(request.orbit, c.uncertainty, request.first_year, request.last_year, options);
+    } catch (const ClonesStopped&) {
+      throw RequestError(503, "the request's time limit was reached during its clones: ask for fewer clones or "
+                              "years");
+    }
     const JsonSite site{request.site.value_or(Site{}), request.visibility};
     return prediction_json(results, request.match ? &builtin_shower_list() : nullptr, request.match_options,
                            request.site ? &site : nullptr);

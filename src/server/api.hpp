@@ -99,7 +99,7 @@ class YearContexts {
 };
 
 // The answer: predict's JSON, byte for byte. Throws RequestError (503) when
-// the deadline passes before the last year.
+// the deadline passes before the last year (with clones: before their end).
 std::string predict_response(const PredictRequest& request, YearContexts& contexts,
                              std::chrono::steady_clock::time_point deadline);
 // The same on a clock of the caller's, asked before each year.
@@ -113,8 +113,10 @@ std::string predict_response(const PredictRequest& request, YearContexts& contex
 // {"Q": [alpha, delta, alpha, delta, ...], ...}, "post": {...}}, ...]}: for
 // each year, arc and method the radiant of every clone kept to which the
 // method applies, in the order of the clones [degrees]; the clouds of the
-// page's sky chart. Throws RequestError (400) without an uncertainty.
-std::string clones_response(const PredictRequest& request);
+// page's sky chart. Throws RequestError (400) without an uncertainty, (503)
+// when the deadline passes or the server stops (stopping) before the end.
+std::string clones_response(const PredictRequest& request, std::chrono::steady_clock::time_point deadline,
+                            const std::atomic<bool>& stopping);
 
 // POST /api/scan: a catalogue file, as the body itself (the options in the
 // query: ?year=2026&to=2030&file=comets.txt&all_methods=1&max_d=0.2&max_dist=0.05;

@@ -140,7 +140,8 @@ void check_clone_work(long clones, long long years, long long max_object_years) 
   }
 }
 
-std::string clones_response(const PredictRequest& request) {
+std::string clones_response(const PredictRequest& request, std::chrono::steady_clock::time_point deadline,
+                            const std::atomic<bool>& stopping) {
   if (!request.clones) {
     throw RequestError(400, "the clones need the uncertainties of the orbit: sigma or covariance",
                        json{{"field", "sigma"}});
@@ -149,23 +150,39 @@ std::string clones_response(const PredictRequest& request) {
   const int years = request.last_year - request.first_year + 1;
   // The radiants' texts by year, arc and method, as the clones come.
   std::vector<std::array<std::array<std::string, method_count>, 2>> radiants(static_cast<std::size_t>(years));
-  const std::vector<CloneResult> results = predict_clones(
-      request.orbit, c.uncertainty, request.first_year, request.last_year, CloneOptions{c.clones, c.seed, 0},
-      [&](std::int64_t, const Prediction& p) {
-        auto& year = radiants[static_cast<std::size_t>(p.year - request.first_year)];
-        for (const Arc arc : {Arc::PrePerihelion, Arc::PostPerihelion}) {
-          for (const Method m : all_methods) {
-            const MethodOutcome& o = p.arc(arc)[m];
-            if (!o.prediction || !std::isfinite(o.prediction->right_ascension) ||
-                !std::isfinite(o.prediction->declination)) {
-              continue;
-            }
-            std::string& text = year[arc == Arc::PrePerihelion ? 0 : 1][static_cast<int>(m)];
-            if (!text.empty()) text += ',';
-            text += shortest_number(o.prediction->right_ascension) + ',' + shortest_number(o.prediction->declination);
-          }
+  // The time limit and the server's stop end the clones between two of the
+  // calling thread's predictions.
+  std::string cut;
+  const auto should_stop = [&] {
+    if (stopping) {
+      cut = "the server is shutting down";
+    } else if (std::chrono::steady_clock::now() > deadline) {
+      cut = "the request's time limit was reached during its clones: ask for fewer clones or years";
+    }
+    return !cut.empty();
+  };
+  const auto receive = [&](std::int64_t, const Prediction& p) {
+    auto& year = radiants[static_cast<std::size_t>(p.year - request.first_year)];
+    for (const Arc arc : {Arc::PrePerihelion, Arc::PostPerihelion}) {
+      for (const Method m : all_methods) {
+        const MethodOutcome& o = p.arc(arc)[m];
+        if (!o.prediction || !std::isfinite(o.prediction->right_ascension) ||
+            !std::isfinite(o.prediction->declination)) {
+          continue;
         }
-      });
+        std::string& text = year[arc == Arc::PrePerihelion ? 0 : 1][static_cast<int>(m)];
+        if (!text.empty()) text += ',';
+        text += shortest_number(o.prediction->right_ascension) + ',' + shortest_number(o.prediction->declination);
+      }
+    }
+  };
+  std::vector<CloneResult> results;
+  try {
+    results = predict_clones(request.orbit, c.uncertainty, request.first_year, request.last_year,
+                             CloneOptions{c.clones, c.seed, 0, should_stop}, receive);
+  } catch (const ClonesStopped&) {
+    throw RequestError(503, cut);
+  }
   const JsonSite site{request.site.value_or(Site{}), request.visibility};
   std::string prediction = prediction_json(results, request.match ? &builtin_shower_list() : nullptr,
                                            request.match_options, request.site ? &site : nullptr);

@@ -149,7 +149,7 @@ HttpResponse handle_clones(const HttpRequest& req, Service& service) {
   }
   Admission::Ticket ticket = admit(service.predictions, req.deadline, service);
   HttpResponse res;
-  res.body = clones_response(request);
+  res.body = clones_response(request, req.deadline, service.stopping);
   res.content_type = "application/json";
   return res;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,31 @@ TEST(Clones, AFailingReceiverEndsTheRun) {
                                 }),
                  std::runtime_error);
     EXPECT_EQ(seen, 151) << jobs << " threads";
+  }
+}
+
+// A run asked to stop ends with ClonesStopped after the predictions in
+// flight, the question asked on the calling thread alone, on every count of
+// threads.
+TEST(Clones, AStopEndsTheRunOnTheCallingThread) {
+  const OrbitUncertainty u = OrbitUncertainty::from_sigmas({1e-3, 1e-3, 0.05, 0.05, 0.05, 1.0});
+  for (const int jobs : {1, 4}) {
+    CloneOptions options;
+    options.clones = 100000;
+    options.jobs = jobs;
+    const std::thread::id caller = std::this_thread::get_id();
+    int asked = 0;
+    bool elsewhere = false;
+    options.should_stop = [&] {
+      elsewhere = elsewhere || std::this_thread::get_id() != caller;
+      return ++asked > 5;
+    };
+    long seen = 0;
+    const auto receive = [&](std::int64_t, const Prediction&) { ++seen; };
+    EXPECT_THROW(predict_clones(swiftTuttle(), u, 2026, 2026, options, receive), ClonesStopped);
+    EXPECT_EQ(asked, 6) << jobs << " threads";
+    EXPECT_FALSE(elsewhere);
+    EXPECT_EQ(seen, 0);  // the first block was never gathered
   }
 }
 

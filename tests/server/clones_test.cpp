@@ -9,12 +9,15 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "../support/scan_records.hpp"
+#include "server/api.hpp"
 #include "server_fixture.hpp"
 #include "../support/temp_file.hpp"
 
@@ -214,6 +217,39 @@ TEST(ServerClones, TheCloudsAreEveryClonesRadiantBesideThePrediction) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 400);
   EXPECT_EQ(parsed(res->body).value("field", ""), "sigma") << res->body;
+}
+
+// The time limit and the server's stop end a long run of clones while it
+// runs, for /api/predict and /api/clones alike: 503 with the reason (a clock
+// of the test's for predict's, one second a question; a limit already past
+// or a stopping server for the clouds).
+TEST(ServerClones, TheTimeLimitAndTheStopEndTheClones) {
+  using Clock = std::chrono::steady_clock;
+  const shower::server::PredictRequest request = shower::server::parse_predict_request(
+      perseidsBody("\"sigma\":{\"q\":1e-3,\"e\":1e-4,\"tp\":2},\"clones\":100000"));
+  shower::server::YearContexts contexts(4);
+  int asked = 0;
+  const auto clock = [&] { return Clock::time_point{} + std::chrono::seconds(asked++); };
+  const std::string limit = "the request's time limit was reached during its clones: ask for fewer clones or years";
+  const auto answer = [](const auto& call) {
+    try {
+      call();
+      return std::string("answered");
+    } catch (const shower::server::RequestError& e) {
+      return std::to_string(e.status()) + " " + e.body().value("error", "");
+    }
+  };
+  const Clock::time_point at2500ms = Clock::time_point{} + std::chrono::milliseconds(2500);
+  EXPECT_EQ(answer([&] { shower::server::predict_response(request, contexts, at2500ms, clock); }), "503 " + limit);
+  // Asked at 0, 1 and 2 s, and stopped when asked at 3 s: a few predictions
+  // of the 100,000 clones.
+  EXPECT_EQ(asked, 4);
+  const std::atomic<bool> running{false}, stopping{true};
+  const Clock::time_point past = Clock::now() - std::chrono::seconds(1);
+  const Clock::time_point later = Clock::now() + std::chrono::hours(1);
+  EXPECT_EQ(answer([&] { shower::server::clones_response(request, past, running); }), "503 " + limit);
+  EXPECT_EQ(answer([&] { shower::server::clones_response(request, later, stopping); }),
+            "503 the server is shutting down");
 }
 
 }  // namespace
