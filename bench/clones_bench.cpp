@@ -1,9 +1,10 @@
 // 1000 clones of 109P/Swift-Tuttle (illustrative sigmas) on all cores
-// against 1000 single predictions with the year's Earth shared, on one
-// thread and shared out among all cores: the clones' time times the cores
-// over the one thread's is the clones' cost against the ideal (target at
-// most 1.2), and over the all-cores' time the part of it that is the
-// clones' own rather than the machine's.
+// against 1000 predictions of the nominal orbit: each as one call of
+// predict(orbit, year) makes it (one prediction's time: the clones' time
+// times the cores over it is their cost against the ideal, target at most
+// 1.2); sharing a complete year on one thread (the stricter reference: the
+// clones' own sharing of the year taken out); and shared out among all
+// cores at once (what the machine itself gives with every core busy).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -25,6 +26,17 @@ ParentOrbit swiftTuttle() {
 const OrbitUncertainty& sigmas() {
   static const OrbitUncertainty u = OrbitUncertainty::from_sigmas({1e-3, 1e-4, 0.05, 0.05, 0.05, 1.0});
   return u;
+}
+
+// 1000 predictions of the nominal orbit, one after the other, each as one
+// call of predict(orbit, year) makes it: its own Earth evaluated where its
+// searches need it.
+void BM_thousand_single_predictions(benchmark::State& state) {
+  const ParentOrbit o = swiftTuttle();
+  for (auto _ : state) {
+    for (int k = 0; k < 1000; ++k) benchmark::DoNotOptimize(predict(o, 2026));
+  }
+  state.counters["cores"] = std::thread::hardware_concurrency();
 }
 
 // 1000 predictions, one after the other, of the nominal orbit sharing one
@@ -85,6 +97,7 @@ void BM_thousand_clones(benchmark::State& state) {
   state.counters["cores"] = std::thread::hardware_concurrency();
 }
 
+BENCHMARK(BM_thousand_single_predictions)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_thousand_predictions_one_thread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_thousand_predictions_all_cores)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_thousand_clones)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -64,9 +64,9 @@ class Team {
 
   // Runs task(k, thread) for k = 0 .. count - 1 on every thread of the team,
   // each k once, handed out in order; returns when every thread is done,
-  // with the tasks' writes ordered before the return. The first exception
-  // (a task's, or the failure to start a thread) ends the handing out and is
-  // thrown here.
+  // with the tasks' writes ordered before the return. The first exception of
+  // a task ends the handing out and is thrown here. A thread that cannot be
+  // started leaves the team smaller.
   template <class Task>
   void run(long count, const Task& task) {
     count_ = count;
@@ -74,6 +74,7 @@ class Team {
     task_ = [&task](long k, int thread) { task(k, thread); };
     error_ = nullptr;
     const bool start = workers_.empty() && threads_ > 1;
+    if (start) workers_.reserve(static_cast<std::size_t>(threads_ - 1));
     busy_.store(start ? threads_ - 1 : static_cast<int>(workers_.size()), std::memory_order_relaxed);
     // The release publishes the phase's task to the workers' acquire.
     const std::uint64_t phase = phase_.fetch_add(1, std::memory_order_release) + 1;
@@ -84,7 +85,9 @@ class Team {
         try {
           workers_.emplace_back([this, k, phase] { serve(k, phase - 1); });
         } catch (...) {
-          fail(std::current_exception());
+          // No more threads to be had (a limit of the system's): the team
+          // goes on with those it has, the calling thread at least; the
+          // results do not depend on their number.
           if (busy_.fetch_sub(threads_ - k, std::memory_order_acq_rel) == threads_ - k) busy_.notify_one();
           threads_ = k;
           break;

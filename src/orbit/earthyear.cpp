@@ -227,6 +227,11 @@ const EarthYearOnDemand::Sample* EarthYearOnDemand::fine(int k, int& n) const {
   return n < 0 ? nullptr : grid;
 }
 
+void EarthYearOnDemand::markUnevaluatedBusy() const {
+  for (std::atomic<int>& state : state_->fine) claim(state, EMPTY, BUSY);
+  for (std::atomic<int>& state : state_->scan) claim(state, EMPTY, BUSY);
+}
+
 double EarthYearOnDemand::scanDistance(int k) const {
   const int stretch = k / SCAN_STRETCH;
   std::atomic<int>& state = state_->scan[static_cast<std::size_t>(stretch)];

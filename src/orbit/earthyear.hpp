@@ -210,6 +210,10 @@ class EarthYearOnDemand {
   // The first scan's distance at point k < scanCount() (from the stretch
   // kept, or evaluated here).
   double scanDistance(int k) const;
+  // Marks every grid not yet evaluated as being evaluated elsewhere, so that
+  // none is handed out from then on and every run evaluates the Earth itself
+  // (for the tests of that path, which threads otherwise take by chance).
+  void markUnevaluatedBusy() const;
 
  private:
   // A grid's state: not evaluated, being evaluated by one thread, published.

@@ -337,13 +337,15 @@ std::shared_ptr<const YearContext> YearContexts::get(int year) {
 }
 
 std::string predict_response(const PredictRequest& request, YearContexts& contexts,
-                             std::chrono::steady_clock::time_point deadline) {
-  return predict_response(request, contexts, deadline, [] { return Clock::now(); });
+                             std::chrono::steady_clock::time_point deadline, const std::atomic<bool>* stopping) {
+  return predict_response(request, contexts, deadline, [] { return Clock::now(); }, stopping);
 }
 
 std::string predict_response(const PredictRequest& request, YearContexts& contexts,
                              std::chrono::steady_clock::time_point deadline,
-                             const std::function<std::chrono::steady_clock::time_point()>& now) {
+                             const std::function<std::chrono::steady_clock::time_point()>& now,
+                             const std::atomic<bool>* stopping) {
+  const auto stopped = [stopping] { return stopping != nullptr && *stopping; };
   // As predict --format json, each year predicted in turn, here with the
   // year's Earth context shared between the requests (the same results to
   // the last bit); the workspace of a server thread serves all its requests.
@@ -352,13 +354,21 @@ std::string predict_response(const PredictRequest& request, YearContexts& contex
     // As predict --clones: the clones on all cores, the same bytes for
     // any number of them.
     const CloneRequest& c = *request.clones;
-    CloneOptions options{c.clones, c.seed, 0, [&] { return now() > deadline; }};
+    std::string cut;
+    CloneOptions options{c.clones, c.seed, 0, [&] {
+                           if (stopped()) {
+                             cut = "the server is shutting down";
+                           } else if (now() > deadline) {
+                             cut = "the request's time limit was reached during its clones: ask for fewer "
+                                   "clones or years";
+                           }
+                           return !cut.empty();
+                         }};
     std::vector<CloneResult> results;
     try {
       results = predict_clones(request.orbit, c.uncertainty, request.first_year, request.last_year, options);
     } catch (const ClonesStopped&) {
-      throw RequestError(503, "the request's time limit was reached during its clones: ask for fewer clones or "
-                              "years");
+      throw RequestError(503, cut);
     }
     const JsonSite site{request.site.value_or(Site{}), request.visibility};
     return prediction_json(results, request.match ? &builtin_shower_list() : nullptr, request.match_options,
@@ -367,6 +377,7 @@ std::string predict_response(const PredictRequest& request, YearContexts& contex
   std::vector<Prediction> predictions;
   const bool shared = request.last_year - request.first_year < static_cast<int>(contexts.capacity());
   for (int y = request.first_year; y <= request.last_year; ++y) {
+    if (stopped()) throw RequestError(503, "the server is shutting down");
     if (now() > deadline) {
       throw RequestError(503, "the request's time limit was reached after " +
                                   std::to_string(y - request.first_year) + " years: ask for fewer");

@@ -99,13 +99,17 @@ class YearContexts {
 };
 
 // The answer: predict's JSON, byte for byte. Throws RequestError (503) when
-// the deadline passes before the last year (with clones: before their end).
-std::string predict_response(const PredictRequest& request, YearContexts& contexts,
-                             std::chrono::steady_clock::time_point deadline);
-// The same on a clock of the caller's, asked before each year.
+// the deadline passes or the server stops (stopping, when given) before the
+// last year (with clones: before their end).
 std::string predict_response(const PredictRequest& request, YearContexts& contexts,
                              std::chrono::steady_clock::time_point deadline,
-                             const std::function<std::chrono::steady_clock::time_point()>& now);
+                             const std::atomic<bool>* stopping = nullptr);
+// The same on a clock of the caller's, asked before each year (with clones:
+// before each prediction of the calling thread).
+std::string predict_response(const PredictRequest& request, YearContexts& contexts,
+                             std::chrono::steady_clock::time_point deadline,
+                             const std::function<std::chrono::steady_clock::time_point()>& now,
+                             const std::atomic<bool>* stopping = nullptr);
 
 // POST /api/clones: the body of /api/predict with an uncertainty (sigma or
 // covariance); the answer {"prediction": predict's JSON of the same options

@@ -132,7 +132,7 @@ HttpResponse handle_predict(const HttpRequest& req, Service& service) {
   Admission::Ticket ticket = admit(service.predictions, req.deadline, service);
   const Clock::time_point begin = Clock::now();
   HttpResponse res;
-  res.body = predict_response(request, service.contexts, req.deadline);
+  res.body = predict_response(request, service.contexts, req.deadline, &service.stopping);
   // The time of the computation itself, for a client that measures the
   // server's own share of an answer's time [ms].
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();

@@ -805,6 +805,30 @@ TEST(Scan, ScanWithoutTheMemoryItAsksForEndsWithAMessage) {
   }
 }
 
+// Clones asked of more threads than the address space holds stacks for go on
+// with the threads there are: the same output as on one thread, status 0
+// (regression: std::system_error left the program, std::terminate, status
+// 134).
+TEST(Predict, ClonesGoOnWithTheThreadsThereAre) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own memory does not fit a limited address space";
+#endif
+  const std::vector<std::string> args = {"predict", "--q", "0.95951616", "--e", "0.96322576", "--peri",
+                                         "152.98217", "--node", "139.38119", "--incl", "113.45382",
+                                         "--perihelion", "1992-12-11.99978", "--year", "2026", "--sigma-q",
+                                         "1e-3", "--sigma-tp", "2", "--clones", "100", "--format", "json"};
+  std::vector<std::string> one = args, many = args;
+  one.insert(one.end(), {"--jobs", "1"});
+  many.insert(many.end(), {"--jobs", "300"});
+  Spawned alone = spawn(one);
+  ASSERT_EQ(alone.finish(), 0) << alone.stderrText;
+  // 300 threads' stacks take 2.4 GB of address space: a few dozen fit.
+  Spawned limited = spawn(many, false, rlim_t{400} << 20);
+  EXPECT_EQ(limited.finish(), 0) << limited.stderrText;
+  EXPECT_EQ(limited.stdoutText, alone.stdoutText);
+  EXPECT_EQ(limited.stderrText, "");
+}
+
 // Without arguments: the dialogue, its consistency stop with status 3 and a
 // one-line diagnostic, and the diagnostic of an answer that cannot be read.
 TEST(CommandLine, TheDialogue) {

@@ -38,14 +38,33 @@ void expectSamePrediction(const Prediction& a, const Prediction& b) {
       ASSERT_EQ(x.has_value(), y.has_value());
       if (!x) continue;
       for (const auto f : {&ShowerPrediction::right_ascension, &ShowerPrediction::declination,
-                           &ShowerPrediction::geocentric_speed, &ShowerPrediction::solar_longitude,
-                           &ShowerPrediction::time_of_maximum, &ShowerPrediction::d}) {
+                           &ShowerPrediction::geocentric_speed, &ShowerPrediction::heliocentric_speed,
+                           &ShowerPrediction::solar_longitude, &ShowerPrediction::time_of_maximum,
+                           &ShowerPrediction::d}) {
         EXPECT_TRUE(sameBits((*x).*f, (*y).*f));
       }
+      for (const auto f : {&FittedOrbit::perihelion_distance, &FittedOrbit::eccentricity,
+                           &FittedOrbit::argument_of_perihelion, &FittedOrbit::ascending_node,
+                           &FittedOrbit::inclination}) {
+        EXPECT_TRUE(sameBits(x->orbit.*f, y->orbit.*f));
+      }
+    }
+    ASSERT_EQ(a.arc(arc).best.has_value(), b.arc(arc).best.has_value());
+    if (a.arc(arc).best) {
+      EXPECT_EQ(a.arc(arc).best->method, b.arc(arc).best->method);
+      EXPECT_TRUE(sameBits(a.arc(arc).best->d, b.arc(arc).best->d));
     }
     ASSERT_EQ(a.arc(arc).approach.has_value(), b.arc(arc).approach.has_value());
-    if (a.arc(arc).approach) {
-      EXPECT_TRUE(sameBits(a.arc(arc).approach->min_distance, b.arc(arc).approach->min_distance));
+    if (const auto& p = a.arc(arc).approach) {
+      const ArcApproach& q = *b.arc(arc).approach;
+      for (const auto f : {&ArcApproach::time, &ArcApproach::min_distance, &ArcApproach::body_distance,
+                           &ArcApproach::true_anomaly}) {
+        EXPECT_TRUE(sameBits((*p).*f, q.*f));
+      }
+      ASSERT_EQ(p->days_since_nearest_point.has_value(), q.days_since_nearest_point.has_value());
+      if (p->days_since_nearest_point) {
+        EXPECT_TRUE(sameBits(*p->days_since_nearest_point, *q.days_since_nearest_point));
+      }
     }
   }
 }
@@ -65,6 +84,36 @@ TEST(Clones, ZeroSigmaGivesTheNominalPredictionToTheBit) {
   const Spread s = *r[0].summary.post_perihelion[Method::Q].alpha.spread;
   EXPECT_TRUE(sameBits(s.low2, *r[0].summary.post_perihelion[Method::Q].alpha.nominal));
   EXPECT_TRUE(sameBits(s.high2, s.low2));
+}
+
+// Clones spread wide enough to fall on different points of the year's grids
+// (q by 0.05 AU, the angles by degrees, the perihelion by a month), in years
+// near the range's ends too, on several counts of threads: every clone and
+// the nominal orbit as predict() gives each alone, to the bit, and the
+// summary computed in parts on the threads as the one computed in turn.
+TEST(Clones, EveryCloneIsItsOwnPredictionToTheBit) {
+  const ParentOrbit o = swiftTuttle();
+  const OrbitUncertainty u = OrbitUncertainty::from_sigmas({0.05, 0.01, 2.0, 2.0, 2.0, 30.0});
+  for (const int year : {2026, -9999, 9999}) {
+    for (const int jobs : {1, 3, 16}) {
+      SCOPED_TRACE("year " + std::to_string(year) + ", " + std::to_string(jobs) + " threads");
+      CloneOptions options;
+      options.clones = 24;
+      options.jobs = jobs;
+      CloneAccumulator inTurn;
+      long next = 0;
+      const CloneResult r =
+          predict_clones(o, u, year, year, options, [&](std::int64_t k, const Prediction& p) {
+            for (; next < k; ++next) inTurn.add_dropped();
+            ++next;
+            inTurn.add(p);
+            expectSamePrediction(p, predict(*draw_clone(o, u, options.seed, k), year));
+          })[0];
+      for (; next < options.clones; ++next) inTurn.add_dropped();
+      expectSamePrediction(r.nominal, predict(o, year));
+      EXPECT_EQ(clone_summary_json(r.summary), clone_summary_json(inTurn.summary(r.nominal, options.seed)));
+    }
+  }
 }
 
 TEST(Clones, AnElementOfZeroSigmaKeepsItsBits) {
@@ -235,6 +284,55 @@ TEST(Clones, QuantilesAreThoseOfTheSortedValues) {
       EXPECT_TRUE(sameBits(s.high1, sortedQuantile(x, 1.0 - P1)));
       EXPECT_TRUE(sameBits(s.low2, sortedQuantile(x, P2)));
       EXPECT_TRUE(sameBits(s.high2, sortedQuantile(x, 1.0 - P2)));
+    }
+  }
+}
+
+// Angles the same way: about their circular mean, then about their median,
+// each step read from the sorted values (here angles of few classes across
+// 0/360, in any order).
+TEST(Clones, AngleQuantilesAreThoseOfTheSortedValues) {
+  const auto sortedAt = [](std::vector<double> x, double p) {
+    std::sort(x.begin(), x.end());
+    const double h = static_cast<double>(x.size() - 1) * p;
+    const size_t k = static_cast<size_t>(std::floor(h));
+    return k + 1 >= x.size() ? x.back() : x[k] + (h - static_cast<double>(k)) * (x[k + 1] - x[k]);
+  };
+  const auto about = [](std::vector<double> x, double centre) {
+    for (double& v : x) v = centre + std::remainder(v - centre, 360.0);
+    return x;
+  };
+  const double P1 = 0.5 * std::erfc(1.0 / std::sqrt(2.0)), P2 = 0.5 * std::erfc(2.0 / std::sqrt(2.0));
+  for (const size_t n : {1, 2, 5, 44, 1001}) {
+    for (const double spread : {0.5, 40.0}) {
+      SCOPED_TRACE(std::to_string(n) + " angles, spread " + std::to_string(spread));
+      std::vector<double> x;
+      for (size_t k = 0; k < n; ++k) {
+        const double v = std::round(clone_deviates(5, static_cast<std::int64_t>(k))[2] * 4.0) / 4.0 * spread;
+        x.push_back(std::fmod(v + 720.0, 360.0));
+      }
+      double sn = 0.0, cs = 0.0;
+      for (const double v : x) {
+        sn += std::sin(v * RAD);
+        cs += std::cos(v * RAD);
+      }
+      const std::vector<double> first = about(x, std::atan2(sn, cs) / RAD);
+      const double median = sortedAt(first, 0.5);
+      const std::vector<double> second = about(first, median);
+      double shift = std::fmod(median, 360.0);
+      if (shift < 0.0) shift += 360.0;
+      if (shift >= 360.0) shift = 0.0;
+      shift -= median;
+      const Spread s = spread_of(x, true);
+      double m = sortedAt(second, 0.5) + shift;
+      m = std::fmod(m, 360.0);
+      if (m < 0.0) m += 360.0;
+      if (m >= 360.0) m = 0.0;
+      EXPECT_TRUE(sameBits(s.median, m));
+      EXPECT_TRUE(sameBits(s.low1, sortedAt(second, P1) + shift));
+      EXPECT_TRUE(sameBits(s.high1, sortedAt(second, 1.0 - P1) + shift));
+      EXPECT_TRUE(sameBits(s.low2, sortedAt(second, P2) + shift));
+      EXPECT_TRUE(sameBits(s.high2, sortedAt(second, 1.0 - P2) + shift));
     }
   }
 }

@@ -18,6 +18,8 @@
 #include <type_traits>
 
 #include "grid.hpp"
+#include "run/prediction.hpp"
+#include "shower/json.hpp"
 #include "time/time.hpp"
 
 namespace shower {
@@ -276,6 +278,44 @@ TEST(EarthYearOnDemand, ThreadsAskingAtOnceReadTheCompleteYear) {
       int fw = 0;
       ASSERT_EQ(g == nullptr, whole.fine(k, fw) == nullptr) << "fine grid " << k << " missing after the threads";
       ASSERT_EQ(differs(k, g, count), "") << "fine grid " << k;
+    }
+  }
+}
+
+// A run that finds every grid of the shared year busy (another thread
+// evaluating it) evaluates the Earth itself: every distance of the first scan
+// the complete year's, no fine grid handed out, and every prediction, in
+// years near the range's ends too, predict()'s with no shared year, to the
+// bit (their JSON, which writes every number in its shortest exact form).
+TEST(EarthYearOnDemand, RunsFindingEveryGridBusyEvaluateTheSameEarth) {
+  const ParentOrbit orbits[] = {
+      ParentOrbit::with_perihelion_date(0.95951616, 0.96322576, 152.98217, 139.38119, 113.45382,
+                                        {1992, 12, 11.99978}),
+      ParentOrbit::with_perihelion_julian_date(0.14, 0.89, 322.2, 265.2, 22.3, 2460900.5),
+      ParentOrbit::with_perihelion_julian_date(0.98, 0.02, 10.0, 200.0, 3.0, 2461000.5),
+  };
+  for (const int year : {2026, -9999, 9999}) {
+    SCOPED_TRACE(year);
+    double TBEG = 0.0, TEND = 0.0;
+    yearOfInvestigation(year, TBEG, TEND);
+    const EarthYear whole(TBEG, TEND);
+    const EarthYearOnDemand demand(TBEG, TEND);
+    demand.markUnevaluatedBusy();
+    int n = 0;
+    if (demand.coarse(n) != nullptr) {
+      for (int k = 0; k < n; ++k) {
+        int count = 0;
+        EXPECT_EQ(demand.fine(k, count), nullptr) << "fine grid " << k;
+      }
+    }
+    ASSERT_EQ(demand.scanCount(), whole.scanCount());
+    for (int k = 0; k < whole.scanCount(); ++k) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(demand.scanDistance(k)), std::bit_cast<std::uint64_t>(whole.scanDistance(k)))
+          << "scan " << k;
+    }
+    Workspace ws;
+    for (const ParentOrbit& o : orbits) {
+      EXPECT_EQ(prediction_json({predictInYear(o, year, demand, ws)}), prediction_json({predict(o, year)}));
     }
   }
 }

@@ -38,6 +38,45 @@ def run_program(program, *args):
     return done.stdout
 
 
+def assert_ctrl_c_stops(call):
+    """Runs `call` (Python code of the package, some minutes of work) in a
+    child interpreter, sends it SIGINT a second after it has begun, and
+    checks that KeyboardInterrupt reached the call within about a second."""
+    import signal
+    import time
+
+    # SIGINT raises KeyboardInterrupt even where the test runs with SIGINT
+    # ignored (a background job), which the child would inherit.
+    script = (
+        "import signal, sys, time\n"
+        "signal.signal(signal.SIGINT, signal.default_int_handler)\n"
+        "import shower\n"
+        f"orbit = shower.ParentOrbit(**{SWIFT_TUTTLE!r})\n"
+        "print('ready', flush=True)\n"
+        "start = time.monotonic()\n"
+        "try:\n"
+        f"    {call}\n"
+        "except KeyboardInterrupt:\n"
+        "    print('interrupted after', time.monotonic() - start, flush=True)\n"
+        "    sys.exit(0)\n"
+        "print('not interrupted', flush=True)\n")
+    child = subprocess.Popen(["/usr/bin/python3", "-c", script], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+    try:
+        assert child.stdout.readline() == "ready\n"
+        time.sleep(1.0)
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        out, err = child.communicate(timeout=30)
+        waited = time.monotonic() - sent
+    finally:
+        child.kill()
+        child.wait()
+    assert child.returncode == 0, err
+    assert out.startswith("interrupted after"), out + err
+    assert waited < 3.0, f"KeyboardInterrupt {waited:.1f} s after SIGINT"
+
+
 def comet_rows():
     """The comets of the list as (name, q, e, peri, node, incl, (year,
     month, day)) from its fixed columns (name 1-44, q 53-63, e 65-74, i 76-84,

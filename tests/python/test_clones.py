@@ -6,7 +6,7 @@ import json
 
 import pytest
 
-from conftest import SWIFT_TUTTLE, run_program
+from conftest import SWIFT_TUTTLE, assert_ctrl_c_stops, run_program
 
 # Illustrative 1-sigma values for 109P/Swift-Tuttle (AU, degrees, days).
 SIGMAS = ["--sigma-q", "1e-3", "--sigma-e", "1e-4", "--sigma-peri", "0.05", "--sigma-node", "0.05",
@@ -221,37 +221,4 @@ def test_ctrl_c_stops_a_long_run_of_clones_within_a_second():
     """Ctrl-C during a million clones (minutes of work): the clones in
     flight are finished, the rest never started, and KeyboardInterrupt
     reaches the caller within about a second."""
-    import signal
-    import subprocess
-    import time
-
-    # SIGINT raises KeyboardInterrupt even where the test runs with SIGINT
-    # ignored (a background job), which the child would inherit.
-    script = (
-        "import signal, sys, time\n"
-        "signal.signal(signal.SIGINT, signal.default_int_handler)\n"
-        "import shower\n"
-        f"orbit = shower.ParentOrbit(**{SWIFT_TUTTLE!r})\n"
-        "print('ready', flush=True)\n"
-        "start = time.monotonic()\n"
-        "try:\n"
-        "    shower.clones(orbit, 2026, sigma={'q': 1e-3, 'tp': 2.0}, n=1_000_000, jobs=2)\n"
-        "except KeyboardInterrupt:\n"
-        "    print('interrupted after', time.monotonic() - start, flush=True)\n"
-        "    sys.exit(0)\n"
-        "print('not interrupted', flush=True)\n")
-    child = subprocess.Popen(["/usr/bin/python3", "-c", script], stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, text=True)
-    try:
-        assert child.stdout.readline() == "ready\n"
-        time.sleep(1.0)
-        sent = time.monotonic()
-        child.send_signal(signal.SIGINT)
-        out, err = child.communicate(timeout=30)
-        waited = time.monotonic() - sent
-    finally:
-        child.kill()
-        child.wait()
-    assert child.returncode == 0, err
-    assert out.startswith("interrupted after"), out + err
-    assert waited < 3.0, f"KeyboardInterrupt {waited:.1f} s after SIGINT"
+    assert_ctrl_c_stops("shower.clones(orbit, 2026, sigma={'q': 1e-3, 'tp': 2.0}, n=1_000_000, jobs=2)")

@@ -15,7 +15,7 @@ import numpy as np
 import pytest
 
 import shower
-from conftest import COMET_LIST, STOPPED, SWIFT_TUTTLE, bits, run_program
+from conftest import COMET_LIST, STOPPED, SWIFT_TUTTLE, assert_ctrl_c_stops, bits, run_program
 
 TEXT_COLUMNS = ("name", "arc", "method", "max_date", "status", "max_utc")
 
@@ -310,36 +310,4 @@ def test_ctrl_c_stops_a_long_scan_of_one_object_within_a_second():
     """Ctrl-C during a scan of one object over many years (some 40 s of
     work): the scan's threads stop between years, and KeyboardInterrupt
     reaches the caller within about a second, not when the object is done."""
-    import signal
-    import subprocess
-
-    # SIGINT raises KeyboardInterrupt even where the test runs with SIGINT
-    # ignored (a background job), which the child would inherit.
-    script = (
-        "import signal, sys, time\n"
-        "signal.signal(signal.SIGINT, signal.default_int_handler)\n"
-        "import shower\n"
-        f"orbit = shower.ParentOrbit(**{SWIFT_TUTTLE!r})\n"
-        "print('ready', flush=True)\n"
-        "start = time.monotonic()\n"
-        "try:\n"
-        "    shower.scan(orbit, range(-9999, 10000), jobs=2)\n"
-        "except KeyboardInterrupt:\n"
-        "    print('interrupted after', time.monotonic() - start, flush=True)\n"
-        "    sys.exit(0)\n"
-        "print('not interrupted', flush=True)\n")
-    child = subprocess.Popen(["/usr/bin/python3", "-c", script], stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, text=True)
-    try:
-        assert child.stdout.readline() == "ready\n"
-        time.sleep(1.0)
-        sent = time.monotonic()
-        child.send_signal(signal.SIGINT)
-        out, err = child.communicate(timeout=30)
-        waited = time.monotonic() - sent
-    finally:
-        child.kill()
-        child.wait()
-    assert child.returncode == 0, err
-    assert out.startswith("interrupted after"), out + err
-    assert waited < 3.0, f"KeyboardInterrupt {waited:.1f} s after SIGINT"
+    assert_ctrl_c_stops('shower.scan(orbit, range(-9999, 10000), jobs=2)')

@@ -296,6 +296,15 @@ TEST(ServerPredict, PastItsTimeLimitAnswers503AfterTheYearsDone) {
     EXPECT_EQ(answer, c.answer);
   }
 
+  // A stopping server ends the years too, whatever the time left.
+  const std::atomic<bool> stopping{true};
+  try {
+    shower::server::predict_response(request, contexts, Clock::now() + std::chrono::hours(1), &stopping);
+    ADD_FAILURE() << "answered while the server stops";
+  } catch (const shower::server::RequestError& e) {
+    EXPECT_EQ(std::to_string(e.status()) + " " + e.body().dump(), R"j(503 {"error":"the server is shutting down"})j");
+  }
+
   // On a running server with a short limit, a long range is cut between
   // two years.
   ServeOptions o = loopback();

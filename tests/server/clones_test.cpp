@@ -250,6 +250,8 @@ TEST(ServerClones, TheTimeLimitAndTheStopEndTheClones) {
   EXPECT_EQ(answer([&] { shower::server::clones_response(request, past, running); }), "503 " + limit);
   EXPECT_EQ(answer([&] { shower::server::clones_response(request, later, stopping); }),
             "503 the server is shutting down");
+  EXPECT_EQ(answer([&] { shower::server::predict_response(request, contexts, later, &stopping); }),
+            "503 the server is shutting down");
 }
 
 }  // namespace
