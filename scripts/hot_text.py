@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes cmake/hot_text.txt, the functions of the program that its usual
 runs execute, which the link places side by side at the start of the
-program's code (cmake/hot_text.cmake).
+program's code (cmake/layout.cmake).
 
 The kernel maps a program's code in blocks of 64 kB around each page first
 touched, so that a few small functions scattered over two megabytes of code
@@ -88,7 +88,7 @@ def main():
                 lines.append(n)
     with open(opts.output, "w", encoding="ascii") as f:
         f.write("# The functions of the program that its usual runs execute, placed side by side at the start\n"
-                "# of its code (cmake/hot_text.cmake). Written by scripts/hot_text.py: do not edit.\n")
+                "# of its code (cmake/layout.cmake). Written by scripts/hot_text.py: do not edit.\n")
         f.write("\n".join(lines) + "\n")
     print(f"{opts.output}: {len(listed)} functions")
 
