@@ -58,7 +58,10 @@ function(shower_layout target)
   # The built-in data: the objects generated from the list of showers, the
   # comet list and the page, and what the archives of ERFA and zlib bring.
   set(data "*builtin_shower_list_data.cpp.o *comet_list.cpp.o *page_files.cpp.o *liberfa.a:* *libz.a:*")
+  # The unwinder of exceptions (libgcc_eh, whose functions share a section
+  # in each of its objects) after them: of the runs only --version throws.
   string(APPEND text
+    "    *libgcc_eh.a:*(.text .text.*)\n"
     "    *(.text.unlikely .text.*_unlikely .text.unlikely.*)\n"
     "    *(.text.exit .text.exit.*)\n"
     "    *(.text.hot .text.hot.*)\n"
