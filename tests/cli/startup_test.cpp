@@ -90,15 +90,35 @@ class Elf {
     }
     return n;
   }
-  // The places the dynamic linker writes at start-up (DT_RELA; the
+  // The places the dynamic linker writes at start-up: the table DT_RELA and
+  // the packed relative relocations DT_RELR (an even entry is an address, an
+  // odd one a bitmap of the 63 words that follow the last address; the
   // relocations of the procedure linkage table write only its own table).
   std::vector<std::uint64_t> relocated() const {
     std::vector<std::uint64_t> r;
     const std::optional<std::uint64_t> rela = dynamicValue(DT_RELA), size = dynamicValue(DT_RELASZ);
-    if (!rela || !size) return r;
-    const std::uint64_t base = offsetOf(*rela);
-    for (std::uint64_t o = 0; o + sizeof(Elf64_Rela) <= *size; o += sizeof(Elf64_Rela)) {
-      r.push_back(at<Elf64_Rela>(base + o).r_offset);
+    if (rela && size) {
+      const std::uint64_t base = offsetOf(*rela);
+      for (std::uint64_t o = 0; o + sizeof(Elf64_Rela) <= *size; o += sizeof(Elf64_Rela)) {
+        r.push_back(at<Elf64_Rela>(base + o).r_offset);
+      }
+    }
+    const std::optional<std::uint64_t> relr = dynamicValue(DT_RELR), relrSize = dynamicValue(DT_RELRSZ);
+    if (relr && relrSize) {
+      const std::uint64_t base = offsetOf(*relr);
+      std::uint64_t where = 0;
+      for (std::uint64_t o = 0; o + 8 <= *relrSize; o += 8) {
+        std::uint64_t entry = at<std::uint64_t>(base + o);
+        if ((entry & 1) == 0) {
+          r.push_back(entry);
+          where = entry + 8;
+        } else {
+          for (std::uint64_t k = 0; (entry >>= 1) != 0; ++k) {
+            if (entry & 1) r.push_back(where + 8 * k);
+          }
+          where += 8 * 63;
+        }
+      }
     }
     return r;
   }
@@ -154,7 +174,7 @@ TEST(Startup, LoadsNoLibraryThatItHasBuiltIn) {
 TEST(Startup, BuiltInShowerListNeedsNoRelocation) {
   ASSERT_TRUE(program().usable()) << SHOWER_PROGRAM;
   const std::vector<std::uint64_t> relocated = program().relocated();
-  ASSERT_FALSE(relocated.empty()) << "no DT_RELA in " << SHOWER_PROGRAM;
+  ASSERT_FALSE(relocated.empty()) << "no DT_RELA or DT_RELR in " << SHOWER_PROGRAM;
   int checked = 0;
   for (const char* name : {"_ZN6shower6detail12builtin_rowsE", "_ZN6shower6detail13builtin_textsE",
                            "_ZN6shower6detail13builtin_notesE"}) {
