@@ -6,11 +6,13 @@
 # read-only data.
 #
 # The kernel maps a file's pages in blocks of 64 kB around each page first
-# touched (the pages of the file already in memory), so that the resident
+# touched, those of the file already in memory (Linux, mm/memory.c:
+# do_fault_around, fault_around_bytes = 65536), so that the resident
 # memory of a run counts every block that holds one function it calls or one
-# constant it reads. The code that a dialogue session runs lay over 19 of the
-# program's 32 blocks of code; side by side it fills three. Only where things
-# lie changes: every function is compiled as before, into a section of its own
+# constant it reads. The 63 pages of the program's code that a dialogue
+# session ran lay over 18 of its 32 blocks of code; side by side (with the
+# parts of libstdc++ that it runs) they fill four. Only where things lie
+# changes: every function is compiled as before, into a section of its own
 # (-ffunction-sections), and the link takes first the static initialisers,
 # the C runtime's start and the sections of the functions listed, then the
 # rest as the linker's own script orders it. A name of the list that no
