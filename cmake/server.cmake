@@ -90,7 +90,7 @@ if(SHOWER_SERVER)
   list(REMOVE_ITEM SHOWER_SERVER_SOURCES ${PROJECT_SOURCE_DIR}/src/server/serve_command.cpp)
   add_library(shower_server STATIC ${SHOWER_SERVER_SOURCES} ${SHOWER_PAGE_SOURCE} ${SHOWER_COMETS_SOURCE})
   target_link_libraries(shower_server PUBLIC shower_core Boost::headers PkgConfig::HTTPLIB nlohmann_json::nlohmann_json
-                        Threads::Threads PRIVATE fmt::fmt)
+                        Threads::Threads PRIVATE ${SHOWER_FMT})
   shower_internal(shower_server)
   # The subcommand serve of the program, in place of the stand-in.
   set(SHOWER_SERVE_SOURCES ${PROJECT_SOURCE_DIR}/src/server/serve_command.cpp)

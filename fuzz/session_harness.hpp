@@ -102,6 +102,7 @@ inline Outcome runBounded(std::string_view bytes, int limit = MAX_COMPUTATIONS) 
   Outcome o;
   try {
     shower::SESSION(con);
+    o.stopped = true;
   } catch (const shower::ProgramStop&) {
     o.stopped = true;
   } catch (const shower::InputFailure&) {

@@ -310,12 +310,16 @@ double Console::readF(int w, int d, const char* question) {
 
 char Console::readA1(const char* question) { return READA1(readLine(question)); }
 
-void Console::stop() {
+void Console::writeStop() {
   errno = 0;
   if (lineOpen_) out_ << "\n";
   out_ << "Stop - Program terminated.\n";
   out_.flush();
   checkOutput();
+}
+
+void Console::stop() {
+  writeStop();
   throw ProgramStop{};
 }
 

@@ -72,8 +72,12 @@ struct OutputFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The ordinary end of the run ("Stop - Program terminated.", exit status 0),
-// thrown once the stop message has been written.
+// A stop from within a computation's path ("Stop - Program terminated.", after
+// the message of a failed consistency test), thrown once the stop message has
+// been written. The user's quit from a menu, the ordinary end of the run
+// (exit status 0), returns instead: the unwinding of a thrown exception reads
+// tables of the program (some 250 kB of pages) that a session otherwise never
+// touches.
 struct ProgramStop {};
 
 class Console {
@@ -94,6 +98,8 @@ class Console {
 
   // Writes the stop message and throws ProgramStop.
   [[noreturn]] void stop();
+  // Writes the stop message of the user's quit; the caller ends the run.
+  void writeStop();
 
  private:
   void record(const std::string& rec);

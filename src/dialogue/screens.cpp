@@ -213,7 +213,7 @@ Reentry SCREENS(Console& con, const RunPrediction& run) {
     switch (c) {
       case C::AllData: return Reentry::AllData;
       case C::YearOnly: return Reentry::YearOnly;
-      case C::Quit: con.stop();
+      case C::Quit: con.writeStop(); return Reentry::Quit;
       default: screen = c; break;
     }
   }

@@ -9,8 +9,9 @@
 
 namespace shower {
 
-// Where the menus lead back into the dialogue.
-enum class Reentry { AllData, YearOnly };
+// Where the menus lead: back into the dialogue, or to the end of the run (the
+// stop message written).
+enum class Reentry { AllData, YearOnly, Quit };
 
 // The screens are written from the typed prediction; the geocentric screen's
 // best-method lines also read the D of the fits that count as not applicable
@@ -27,7 +28,7 @@ void NOMETHODSCREEN(Console& con);
 
 // Shows the screen that follows a computation run (geocentric, or no-method
 // when no method applies) and runs the menus until the user asks for new data
-// (AllData), another year (YearOnly) or quits (Console::stop).
+// (AllData), another year (YearOnly) or quits (Quit, after the stop message).
 Reentry SCREENS(Console& con, const RunPrediction& p);
 
 }  // namespace shower

@@ -45,6 +45,7 @@ void SESSION(Console& con) {
       }
     }
     entry = SCREENS(con, run);
+    if (entry == Reentry::Quit) return;
     fromMenu = true;
   }
 }
@@ -53,6 +54,7 @@ int runDialogue(std::istream& in, std::ostream& out, std::ostream& err) {
   Console con(in, out);
   try {
     SESSION(con);
+    return 0;
   } catch (const ConsistencyStopped& stopped) {
     err << "shower: stopped by a failed consistency test: " << stopped.message << "\n";
     return 3;

@@ -15,10 +15,10 @@ struct ConsistencyStopped : ProgramStop {
   std::string message;  // as the console showed it
 };
 
-// Runs the program on the console; ends by throwing ProgramStop (the user
-// quit), ConsistencyStopped (a consistency test failed, after its message
-// and the stop), InputFailure or OutputFailure.
-[[noreturn]] void SESSION(Console& con);
+// Runs the program on the console; returns when the user quit (after the stop
+// message), or ends by throwing ConsistencyStopped (a consistency test
+// failed, after its message and the stop), InputFailure or OutputFailure.
+void SESSION(Console& con);
 
 // The whole program run as a dialogue: SESSION on the streams, and its exit
 // status: 0 after the user quit, 1 after an answer that cannot be read, the

@@ -26,9 +26,9 @@ const ShowerList& builtin_shower_list() {
       s.lp = r.lp;
       s.iau_no = r.iau_no;
       s.ad_no = r.ad_no;
-      s.code = r.code;
-      s.name = r.name;
-      s.activity = r.activity;
+      s.code = builtin_texts + r.code;
+      s.name = builtin_texts + r.name;
+      s.activity = builtin_texts + r.activity;
       s.status = r.status;
       s.solar_longitude = value(B_LASUN);
       s.alpha = value(B_RA);
@@ -43,12 +43,12 @@ const ShowerList& builtin_shower_list() {
       s.node = value(B_NODE);
       s.incl = value(B_INC);
       if ((r.present >> B_VALUES) & 1u) s.members = r.members;
-      s.parent = r.parent;
+      s.parent = builtin_texts + r.parent;
       l.solutions.push_back(std::move(s));
     }
     for (std::size_t k = 0; k < builtin_notes_size; ++k) {
       const BuiltinNote& n = builtin_notes[k];
-      (n.problem ? l.problems : l.notes).push_back({l.source, n.line, n.reason});
+      (n.problem ? l.problems : l.notes).push_back({l.source, n.line, builtin_texts + n.reason});
     }
     l.index();
     return l;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include <erfam.h>
 
@@ -36,6 +37,10 @@ double ut1OfTt(double jd_tt) { return jd_tt - tt_minus_utc(jd_tt).seconds / 8640
 // scan's records of one year share their days, so that most frames need no
 // eraEpv00 of their own. The slot of a day is fixed (its number modulo the
 // slots), so that a value never depends on what the cache held before.
+// The caches are allocated at a thread's first use, not held in the thread's
+// own storage: storage of a fixed size for every thread is cleared whenever a
+// thread starts (the program's main thread too, for the dialogue, which
+// never uses them), some 230 kB of memory touched for nothing.
 struct EarthNode {
   std::int64_t day = std::numeric_limits<std::int64_t>::min();
   double pvh[2][3];
@@ -44,8 +49,9 @@ struct EarthNode {
 constexpr std::size_t EARTH_SLOTS = 1024;  // some 2.8 years of days
 
 const EarthNode& earthNode(std::int64_t day) {
-  thread_local std::array<EarthNode, EARTH_SLOTS> cache;
-  EarthNode& n = cache[static_cast<std::uint64_t>(day) % EARTH_SLOTS];
+  thread_local std::unique_ptr<std::array<EarthNode, EARTH_SLOTS>> cache;
+  if (!cache) cache = std::make_unique<std::array<EarthNode, EARTH_SLOTS>>();
+  EarthNode& n = (*cache)[static_cast<std::uint64_t>(day) % EARTH_SLOTS];
   if (n.day != day) {
     eraEpv00(static_cast<double>(day), 0.0, n.pvh, n.pvb);
     n.day = day;
@@ -150,8 +156,9 @@ constexpr std::size_t MOON_SLOTS = 4096;  // some 2.8 years of 6-hour nodes
 
 void moon_node(std::int64_t k, double node_days, double p[3]) {
   // Kept for the thread, as the Earth's days above: a slot fixed by k.
-  thread_local std::array<MoonNode, MOON_SLOTS> cache;
-  MoonNode& n = cache[static_cast<std::uint64_t>(k) % MOON_SLOTS];
+  thread_local std::unique_ptr<std::array<MoonNode, MOON_SLOTS>> cache;
+  if (!cache) cache = std::make_unique<std::array<MoonNode, MOON_SLOTS>>();
+  MoonNode& n = (*cache)[static_cast<std::uint64_t>(k) % MOON_SLOTS];
   if (n.k != k) {
     moon_geocentric(static_cast<double>(k) * node_days, n.p);
     n.k = k;

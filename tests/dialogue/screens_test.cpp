@@ -173,7 +173,7 @@ TEST(Screens, NoMethodScreenAndItsMenu) {
   std::istringstream in("e\ng\nc\nQ\n");
   std::ostringstream out;
   Console con(in, out);
-  EXPECT_THROW(SCREENS(con, typed(t, 2026)), ProgramStop);
+  EXPECT_EQ(SCREENS(con, typed(t, 2026)), Reentry::Quit);
   const std::string menu =
       "\nOPTIONS: <D/Y> - REPEAT OF COMPUTING WITH ANOTHER INPUT DATA/YEAR OF INVEST.;"
       "\n         <Q> - QUIT THE PROGRAM.\n";
@@ -188,12 +188,12 @@ TEST(Screens, OneArcWithAMethodIsEnoughForTheGeocentricScreen) {
   std::istringstream in("q\n");
   std::ostringstream out;
   Console con(in, out);
-  EXPECT_THROW(SCREENS(con, typed(t, 2026)), ProgramStop);
+  EXPECT_EQ(SCREENS(con, typed(t, 2026)), Reentry::Quit);
   EXPECT_NE(out.str().find("DATA FOR YEAR: 2026"), std::string::npos);
 }
 
 // Which way each menu leads: the letters in both cases, anything else shows
-// the same menu again.
+// the same menu again; a quit returns after the stop message.
 TEST(Screens, MenuLettersLeadBackIntoTheDialogue) {
   const struct {
     const char* script;
@@ -206,6 +206,8 @@ TEST(Screens, MenuLettersLeadBackIntoTheDialogue) {
       {" e\n\nx\ny\n", Reentry::YearOnly, 1, 0, 0},
       {"c\nC\ne\ng\nE\nc\nG\ny\n", Reentry::YearOnly, 3, 2, 2},
       {"e\nE\nc\nd\n", Reentry::AllData, 1, 1, 1},
+      {"c\nq\n", Reentry::Quit, 1, 0, 1},
+      {"e\nQ\n", Reentry::Quit, 1, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -222,6 +224,7 @@ TEST(Screens, MenuLettersLeadBackIntoTheDialogue) {
     EXPECT_EQ(count("EQUINOX: 2000.0;       DATA"), c.geoScreens);
     EXPECT_EQ(count("EQUINOX: 2000.0;        DATA"), c.orbScreens);
     EXPECT_EQ(count("THE QUANTITIES CONCERNING"), c.legendScreens);
+    EXPECT_EQ(s.ends_with("Stop - Program terminated.\n"), c.entry == Reentry::Quit);
   }
 }
 
@@ -261,7 +264,7 @@ TEST(Screens, MenusRepeatFromTheRecordNamed) {
   std::ostringstream out;
   Console con(in, out);
   Tables t = fixture();
-  EXPECT_THROW(SCREENS(con, typed(t, 2026)), ProgramStop);
+  EXPECT_EQ(SCREENS(con, typed(t, 2026)), Reentry::Quit);
   const std::string menuG =
       "OPTIONS: <E> - THE ELEMENTS OF FITTED ORBIT;"
       "\n         <D/Y> - REPEAT OF COMPUTING WITH ANOTHER INPUT DATA/YEAR OF INVEST.;"
@@ -273,7 +276,7 @@ TEST(Screens, MenusRepeatFromTheRecordNamed) {
   std::istringstream in2("c\nc\nq\n");
   std::ostringstream out2;
   Console con2(in2, out2);
-  EXPECT_THROW(SCREENS(con2, typed(t, 2026)), ProgramStop);
+  EXPECT_EQ(SCREENS(con2, typed(t, 2026)), Reentry::Quit);
   const std::string menuC =
       "\nOPTIONS: <G> - BACK TO THE GEOCENTRIC DATA;"
       "\n         <E> - BACK TO THE ELEMENTS OF THE MEAN ORBIT;"
@@ -286,7 +289,7 @@ TEST(Screens, MenusRepeatFromTheRecordNamed) {
   std::istringstream in3("e\nx\nQ\n");
   std::ostringstream out3;
   Console con3(in3, out3);
-  EXPECT_THROW(SCREENS(con3, typed(t, 2026)), ProgramStop);
+  EXPECT_EQ(SCREENS(con3, typed(t, 2026)), Reentry::Quit);
   const std::string menuE =
       "OPTIONS: <G> - BACK TO THE GEOCENTRIC DATA;"
       "\n         <D/Y> - REPEAT OF COMPUTING WITH ANOTHER INPUT DATA/YEAR OF INVEST.;"

@@ -58,6 +58,17 @@ TEST(Dialogue, QuitsWithStatusZero) {
   EXPECT_NE(r.out.find("Stop - Program terminated."), std::string::npos);
 }
 
+// The user's quit returns from the session, the stop message written: no
+// exception is thrown, whose unwinding would read tables of the program that
+// a session otherwise never touches.
+TEST(Dialogue, TheUsersQuitThrowsNoException) {
+  std::istringstream in(script(99, ""));
+  std::ostringstream out;
+  Console con(in, out);
+  EXPECT_NO_THROW(SESSION(con));
+  EXPECT_TRUE(out.str().ends_with("\nStop - Program terminated.\n")) << out.str();
+}
+
 // At every numeric question, a line whose field is not a number: the
 // diagnostic names the question and shows the whole line, what lies beyond
 // the field and control characters included.

@@ -31,6 +31,7 @@ inline SessionRun runSession(const std::string& script) {
   SessionRun r;
   try {
     shower::SESSION(con);
+    r.end = SessionRun::End::Stop;
   } catch (const shower::ConsistencyStopped&) {
     r.end = SessionRun::End::Stop;
     r.consistencyStop = true;
