@@ -19,8 +19,8 @@
 # longer exists matches nothing, and a function missing from it lies with the
 # rest.
 #
-# The placement is a script that GNU ld (and lld) insert into their own
-# (INSERT AFTER): its output sections .text and .rodata take what the
+# The placement is a script that GNU ld inserts into its own (INSERT AFTER;
+# lld and gold refuse it): its output sections .text and .rodata take what the
 # linker's own take (the patterns of GNU ld's default script), in the order
 # above, so that the program keeps one .text (the section that tools such as
 # valgrind read its functions from) and one .rodata, each in its own segment
@@ -76,9 +76,15 @@ function(shower_layout target)
     "  }\n}\nINSERT AFTER .rodata;\n")
   file(CONFIGURE OUTPUT ${script} CONTENT "${text}" @ONLY)
   include(CheckLinkerFlag)
+  # A linker that only warns about the script counts as refusing it.
+  set(CMAKE_REQUIRED_LINK_OPTIONS "LINKER:--fatal-warnings")
   check_linker_flag(CXX "LINKER:-T,${script}" SHOWER_LAYOUT_LINKS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
   if(SHOWER_LAYOUT_LINKS)
     target_link_options(${target} PRIVATE "LINKER:-T,${script}")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+  else()
+    message(STATUS "The linker refuses the layout script: the program is linked without its layout "
+                   "(it computes the same; its start-up takes more memory)")
   endif()
 endfunction()

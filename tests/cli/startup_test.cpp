@@ -6,6 +6,7 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -26,10 +28,8 @@ class Elf {
     std::ifstream in(path, std::ios::binary);
     bytes_.assign(std::istreambuf_iterator<char>(in), {});
   }
-  bool usable() const {
-    return bytes_.size() >= sizeof(Elf64_Ehdr) && std::memcmp(bytes_.data(), ELFMAG, SELFMAG) == 0 &&
-           bytes_[EI_CLASS] == ELFCLASS64;
-  }
+  bool isElf() const { return bytes_.size() >= EI_NIDENT && std::memcmp(bytes_.data(), ELFMAG, SELFMAG) == 0; }
+  bool usable() const { return isElf() && bytes_.size() >= sizeof(Elf64_Ehdr) && bytes_[EI_CLASS] == ELFCLASS64; }
   template <class T>
   T at(std::uint64_t offset) const {
     T t;
@@ -122,6 +122,15 @@ class Elf {
     }
     return r;
   }
+  // The sections by name (from the table of section names).
+  std::vector<std::pair<std::string, Elf64_Shdr>> namedSections() const {
+    const std::vector<Elf64_Shdr> s = sections();
+    std::vector<std::pair<std::string, Elf64_Shdr>> named;
+    const Elf64_Ehdr h = header();
+    if (h.e_shstrndx >= s.size()) return named;
+    for (const Elf64_Shdr& x : s) named.emplace_back(text(s[h.e_shstrndx].sh_offset + x.sh_name), x);
+    return named;
+  }
   // A symbol of the full symbol table: its address and size (none when the
   // file was stripped or does not define it).
   std::optional<Elf64_Sym> symbol(const std::string& name) const {
@@ -157,7 +166,8 @@ std::string joined(const std::vector<std::string>& v) {
 // libraries, e.g. "erfa z fmt"): each shared library loaded costs every run
 // its mapped and relocated pages, the dialogue's too, which calls none of them.
 TEST(Startup, LoadsNoLibraryThatItHasBuiltIn) {
-  ASSERT_TRUE(program().usable()) << SHOWER_PROGRAM;
+  ASSERT_TRUE(program().isElf()) << SHOWER_PROGRAM;
+  if (!program().usable()) GTEST_SKIP() << SHOWER_PROGRAM << " is no 64-bit ELF file: not read here";
   const std::vector<std::string> needed = program().needed();
   ASSERT_FALSE(needed.empty()) << "no DT_NEEDED in " << SHOWER_PROGRAM;
   std::istringstream builtIn(SHOWER_STARTUP_STATIC);
@@ -172,7 +182,8 @@ TEST(Startup, LoadsNoLibraryThatItHasBuiltIn) {
 // for the dynamic linker to write at start-up (7,000 of them, the rows'
 // pages made private to the process): the texts are offsets into one array.
 TEST(Startup, BuiltInShowerListNeedsNoRelocation) {
-  ASSERT_TRUE(program().usable()) << SHOWER_PROGRAM;
+  ASSERT_TRUE(program().isElf()) << SHOWER_PROGRAM;
+  if (!program().usable()) GTEST_SKIP() << SHOWER_PROGRAM << " is no 64-bit ELF file: not read here";
   const std::vector<std::uint64_t> relocated = program().relocated();
   ASSERT_FALSE(relocated.empty()) << "no DT_RELA or DT_RELR in " << SHOWER_PROGRAM;
   int checked = 0;
@@ -195,12 +206,82 @@ TEST(Startup, BuiltInShowerListNeedsNoRelocation) {
 // the program's thread-local variables are pointers and flags, and a cache
 // kept for a thread is allocated at its first use. 4 kB is one page.
 TEST(Startup, ThreadLocalStorageFitsInAPage) {
-  ASSERT_TRUE(program().usable()) << SHOWER_PROGRAM;
+  ASSERT_TRUE(program().isElf()) << SHOWER_PROGRAM;
+  if (!program().usable()) GTEST_SKIP() << SHOWER_PROGRAM << " is no 64-bit ELF file: not read here";
   for (const Elf64_Phdr& p : program().segments()) {
     if (p.p_type == PT_TLS) {
       EXPECT_LE(p.p_memsz, 4096u);
     }
   }
+}
+
+// The program is as hardened as the toolchain makes it (position-independent,
+// its relocated data made read-only after the start, no executable stack),
+// with one .text in an executable segment and one .rodata in a segment that
+// is not; laid out (where the linker took the layout script), the functions
+// that the usual runs execute lie side by side at the start of .text and the
+// built-in list of showers in the second half of .rodata.
+TEST(Startup, HardenedAndLaidOut) {
+  ASSERT_TRUE(program().isElf()) << SHOWER_PROGRAM;
+  if (!program().usable()) GTEST_SKIP() << SHOWER_PROGRAM << " is no 64-bit ELF file: not read here";
+  EXPECT_EQ(program().header().e_type, ET_DYN) << "not position-independent";
+  bool relro = false, stack = false;
+  for (const Elf64_Phdr& p : program().segments()) {
+    relro = relro || p.p_type == PT_GNU_RELRO;
+    if (p.p_type == PT_GNU_STACK) {
+      stack = true;
+      EXPECT_EQ(p.p_flags & PF_X, 0u) << "an executable stack";
+    }
+  }
+  EXPECT_TRUE(relro) << "no GNU_RELRO segment";
+  EXPECT_TRUE(stack) << "no GNU_STACK segment";
+
+  const auto segmentFlags = [](std::uint64_t address) -> std::optional<std::uint32_t> {
+    for (const Elf64_Phdr& p : program().segments()) {
+      if (p.p_type == PT_LOAD && address >= p.p_vaddr && address < p.p_vaddr + p.p_memsz) return p.p_flags;
+    }
+    return std::nullopt;
+  };
+  std::optional<Elf64_Shdr> text, rodata;
+  for (const auto& [name, section] : program().namedSections()) {
+    for (auto& [wanted, found] : {std::pair<const char*, std::optional<Elf64_Shdr>*>{".text", &text},
+                                  {".rodata", &rodata}}) {
+      if (name != wanted) continue;
+      EXPECT_FALSE(found->has_value()) << "two sections " << name;
+      *found = section;
+    }
+  }
+  ASSERT_TRUE(text && rodata) << "no .text or no .rodata";
+  const std::optional<std::uint32_t> textFlags = segmentFlags(text->sh_addr), dataFlags = segmentFlags(rodata->sh_addr);
+  ASSERT_TRUE(textFlags && dataFlags) << ".text or .rodata outside the loaded segments";
+  EXPECT_NE(*textFlags & PF_X, 0u) << ".text in a segment that is not executable";
+  EXPECT_EQ(*dataFlags & PF_X, 0u) << ".rodata in an executable segment";
+  EXPECT_EQ(*dataFlags & PF_W, 0u) << ".rodata in a writable segment";
+
+#if SHOWER_LAYOUT
+  // The functions of the list that the program has: all of them in the first
+  // quarter of .text (here some 16 %, with the C runtime's start, libgcc's
+  // helpers and the parts of the functions set aside as seldom run among
+  // them; scattered, they reach its end).
+  std::ifstream list(std::string(SHOWER_SOURCE_DIR) + "/cmake/hot_text.txt");
+  std::uint64_t sizes = 0, last = 0;
+  int found = 0;
+  for (std::string name; std::getline(list, name);) {
+    if (name.empty() || name[0] == '#' || name.ends_with(".cold")) continue;
+    const std::optional<Elf64_Sym> sym = program().symbol(name);
+    if (!sym || ELF64_ST_TYPE(sym->st_info) != STT_FUNC) continue;
+    ++found;
+    sizes += sym->st_size;
+    last = std::max(last, sym->st_value + sym->st_size);
+  }
+  if (found == 0) GTEST_SKIP() << SHOWER_PROGRAM << " has no symbol table";
+  EXPECT_LE(last - text->sh_addr, text->sh_size / 4)
+      << found << " functions listed, " << sizes << " bytes, the last ends " << last - text->sh_addr
+      << " bytes into .text (of " << text->sh_size << ")";
+  if (const std::optional<Elf64_Sym> rows = program().symbol("_ZN6shower6detail12builtin_rowsE")) {
+    EXPECT_GE(rows->st_value - rodata->sh_addr, rodata->sh_size / 2) << "the built-in list of showers early in .rodata";
+  }
+#endif
 }
 
 }  // namespace
