@@ -257,17 +257,20 @@ TEST(Clones, OneSigmaIntervalOfAGaussianElementIsItsSigma) {
   EXPECT_LT(s.median, s.high1);
 }
 
+// Quantile p of the values sorted, linear between the order statistics at
+// (n - 1) p: the reference that the summary's selection must equal.
+double sortedQuantile(std::vector<double> x, double p) {
+  std::sort(x.begin(), x.end());
+  const double h = static_cast<double>(x.size() - 1) * p;
+  const size_t k = static_cast<size_t>(std::floor(h));
+  return k + 1 >= x.size() ? x.back() : x[k] + (h - static_cast<double>(k)) * (x[k + 1] - x[k]);
+}
+
 // The quantiles read the order statistics that a sort of the values puts at
 // their ranks: with few values, many ties and the values in any order, each
 // bound is, to the bit, the linear interpolation at (n - 1) p between the
 // sorted values (the summary finds them by selection, not by sorting).
 TEST(Clones, QuantilesAreThoseOfTheSortedValues) {
-  const auto sortedQuantile = [](std::vector<double> x, double p) {
-    std::sort(x.begin(), x.end());
-    const double h = static_cast<double>(x.size() - 1) * p;
-    const size_t k = static_cast<size_t>(std::floor(h));
-    return k + 1 >= x.size() ? x.back() : x[k] + (h - static_cast<double>(k)) * (x[k + 1] - x[k]);
-  };
   const double P1 = 0.5 * std::erfc(1.0 / std::sqrt(2.0)), P2 = 0.5 * std::erfc(2.0 / std::sqrt(2.0));
   for (const size_t n : {1, 2, 3, 4, 7, 44, 45, 1000, 1001}) {
     for (const int distinct : {1, 3, 1000000}) {
@@ -292,12 +295,6 @@ TEST(Clones, QuantilesAreThoseOfTheSortedValues) {
 // each step read from the sorted values (here angles of few classes across
 // 0/360, in any order).
 TEST(Clones, AngleQuantilesAreThoseOfTheSortedValues) {
-  const auto sortedAt = [](std::vector<double> x, double p) {
-    std::sort(x.begin(), x.end());
-    const double h = static_cast<double>(x.size() - 1) * p;
-    const size_t k = static_cast<size_t>(std::floor(h));
-    return k + 1 >= x.size() ? x.back() : x[k] + (h - static_cast<double>(k)) * (x[k + 1] - x[k]);
-  };
   const auto about = [](std::vector<double> x, double centre) {
     for (double& v : x) v = centre + std::remainder(v - centre, 360.0);
     return x;
@@ -317,22 +314,22 @@ TEST(Clones, AngleQuantilesAreThoseOfTheSortedValues) {
         cs += std::cos(v * RAD);
       }
       const std::vector<double> first = about(x, std::atan2(sn, cs) / RAD);
-      const double median = sortedAt(first, 0.5);
+      const double median = sortedQuantile(first, 0.5);
       const std::vector<double> second = about(first, median);
       double shift = std::fmod(median, 360.0);
       if (shift < 0.0) shift += 360.0;
       if (shift >= 360.0) shift = 0.0;
       shift -= median;
       const Spread s = spread_of(x, true);
-      double m = sortedAt(second, 0.5) + shift;
+      double m = sortedQuantile(second, 0.5) + shift;
       m = std::fmod(m, 360.0);
       if (m < 0.0) m += 360.0;
       if (m >= 360.0) m = 0.0;
       EXPECT_TRUE(sameBits(s.median, m));
-      EXPECT_TRUE(sameBits(s.low1, sortedAt(second, P1) + shift));
-      EXPECT_TRUE(sameBits(s.high1, sortedAt(second, 1.0 - P1) + shift));
-      EXPECT_TRUE(sameBits(s.low2, sortedAt(second, P2) + shift));
-      EXPECT_TRUE(sameBits(s.high2, sortedAt(second, 1.0 - P2) + shift));
+      EXPECT_TRUE(sameBits(s.low1, sortedQuantile(second, P1) + shift));
+      EXPECT_TRUE(sameBits(s.high1, sortedQuantile(second, 1.0 - P1) + shift));
+      EXPECT_TRUE(sameBits(s.low2, sortedQuantile(second, P2) + shift));
+      EXPECT_TRUE(sameBits(s.high2, sortedQuantile(second, 1.0 - P2) + shift));
     }
   }
 }
