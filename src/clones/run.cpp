@@ -51,7 +51,7 @@ void awaitChange(const std::atomic<T>& a, T old) {
 
 // A team of threads kept for a whole run of clones: starting a thread costs
 // about 0.1 ms on a virtual machine (its stack mapped, the kernel's
-// bookkeeping), as long as a prediction, so a run starts its threads once,
+// bookkeeping), half the time of a prediction, so a run starts its threads once,
 // while the first phase is already being worked on, and hands them every
 // block of clones and the summary in turn. The calling thread works as
 // thread 0.
