@@ -11,6 +11,7 @@
 #include "shower/catalogue.hpp"
 #include "shower/shower.hpp"
 #include "time/time.hpp"
+#include "timing.hpp"
 
 namespace shower {
 namespace {
@@ -83,20 +84,7 @@ void BM_scan_comet_list_one_thread(benchmark::State& state) {
   const std::vector<ParentOrbit> orbits = cometList();
   const YearContext year(2026);
   Workspace ws;
-  double earthorb = 0.0;
-  {
-    double X, Y, Z;
-    Elem ELEM;
-    double T = 0.26;
-    const int n = 2000000;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int k = 0; k < n; ++k) {
-      EARTHORB(T, X, Y, Z, ELEM);
-      benchmark::DoNotOptimize(X);
-      T = T + 1e-7;
-    }
-    earthorb = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
-  }
+  const double earthorb = bench::earthorbSeconds(bench::wallSeconds);
   double seconds = 0.0;
   long objects = 0;
   for (auto _ : state) {

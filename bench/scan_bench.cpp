@@ -15,30 +15,10 @@
 #include "orbit/orbit.hpp"
 #include "shower/catalogue.hpp"
 #include "shower/scan.hpp"
+#include "timing.hpp"
 
 namespace shower {
 namespace {
-
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// One EARTHORB call [s of CPU time].
-double earthorbSeconds() {
-  double X, Y, Z;
-  Elem ELEM;
-  double T = 0.26;
-  const int n = 2000000;
-  const double t0 = threadSeconds();
-  for (int k = 0; k < n; ++k) {
-    EARTHORB(T, X, Y, Z, ELEM);
-    benchmark::DoNotOptimize(X);
-    T = T + 1e-7;
-  }
-  return (threadSeconds() - t0) / n;
-}
 
 // The comet list through scan_lines on one thread, the lines written, for
 // the years first..last.
@@ -50,13 +30,13 @@ void BM_scan_one_thread(benchmark::State& state) {
   options.first_year = first;
   options.last_year = last;
   options.jobs = 1;
-  const double earthorb = earthorbSeconds();
+  const double earthorb = bench::earthorbSeconds(bench::threadSeconds);
   double seconds = 0.0;
   long objectYears = 0;
   size_t bytes = 0;
   for (auto _ : state) {
     size_t k = 0;
-    const double t0 = threadSeconds();
+    const double t0 = bench::threadSeconds();
     const ScanSummary s = scan_lines(
         [&](CatalogueEntry& e) {
           if (k == entries.size()) return false;
@@ -64,7 +44,7 @@ void BM_scan_one_thread(benchmark::State& state) {
           return true;
         },
         options, RecordFormat::Csv, [&](const std::string& text) { bytes += text.size(); });
-    seconds += threadSeconds() - t0;
+    seconds += bench::threadSeconds() - t0;
     objectYears += s.computed;
   }
   benchmark::DoNotOptimize(bytes);

@@ -17,6 +17,7 @@
 #include "shower/scan.hpp"
 #include "shower/shower.hpp"
 #include "time/time.hpp"
+#include "timing.hpp"
 
 namespace shower {
 namespace {
@@ -27,21 +28,6 @@ std::vector<ParentOrbit> cometList() {
     out.push_back(e.orbit);
   }
   return out;
-}
-
-// The time of one EARTHORB call [s], over two million calls.
-double earthorbSeconds() {
-  double X, Y, Z;
-  Elem ELEM;
-  double T = 0.26;
-  const int n = 2000000;
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int k = 0; k < n; ++k) {
-    EARTHORB(T, X, Y, Z, ELEM);
-    benchmark::DoNotOptimize(X);
-    T = T + 1e-7;
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
 }
 
 void setCounters(benchmark::State& state, double seconds, long objects, double earthorb) {
@@ -58,7 +44,7 @@ void BM_scan_records_one_thread(benchmark::State& state) {
   Workspace ws;
   ScanOptions options;
   options.first_year = options.last_year = 2026;
-  const double earthorb = earthorbSeconds();
+  const double earthorb = bench::earthorbSeconds(bench::wallSeconds);
   double seconds = 0.0;
   long objects = 0;
   std::string out;
@@ -92,7 +78,7 @@ void BM_approach_comet_list(benchmark::State& state, SearchKernel kernel) {
   double TBEG = 0.0, TEND = 0.0;
   yearOfInvestigation(2026, TBEG, TEND);
   const EarthYear year(TBEG, TEND);
-  const double earthorb = earthorbSeconds();
+  const double earthorb = bench::earthorbSeconds(bench::wallSeconds);
   double seconds = 0.0;
   long objects = 0;
   Approach pos{}, pre{};

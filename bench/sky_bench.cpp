@@ -19,15 +19,10 @@
 #include "shower/predict.hpp"
 #include "shower/scan.hpp"
 #include "shower/sky.hpp"
+#include "timing.hpp"
 
 namespace shower {
 namespace {
-
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 const Site VIENNA = make_site(48.2, 16.4, 200.0);
 
@@ -40,11 +35,11 @@ void BM_predict_with_a_site(benchmark::State& state) {
   options.night_table = state.range(0) == 1;
   double without = 0.0, with = 0.0;
   for (auto _ : state) {
-    double t0 = threadSeconds();
+    double t0 = bench::threadSeconds();
     const Prediction plain = predict(orbit, 2026);
     benchmark::DoNotOptimize(plain);
-    without += threadSeconds() - t0;
-    t0 = threadSeconds();
+    without += bench::threadSeconds() - t0;
+    t0 = bench::threadSeconds();
     const Prediction p = predict(orbit, 2026);
     for (const Arc arc : {Arc::PrePerihelion, Arc::PostPerihelion}) {
       const ArcPrediction& a = p.arc(arc);
@@ -52,7 +47,7 @@ void BM_predict_with_a_site(benchmark::State& state) {
       const Visibility v = visibility(VIENNA, *a[a.best->method].prediction, options);
       benchmark::DoNotOptimize(v);
     }
-    with += threadSeconds() - t0;
+    with += bench::threadSeconds() - t0;
   }
   state.counters["without_us"] = benchmark::Counter(without * 1e6 / state.iterations());
   state.counters["with_us"] = benchmark::Counter(with * 1e6 / state.iterations());
@@ -77,7 +72,7 @@ void BM_scan_with_a_site(benchmark::State& state) {
     double seconds = 0.0;
     std::thread([&] {
       size_t k = 0;
-      const double t0 = threadSeconds();
+      const double t0 = bench::threadSeconds();
       scan_lines(
           [&](CatalogueEntry& e) {
             if (k == entries.size()) return false;
@@ -85,7 +80,7 @@ void BM_scan_with_a_site(benchmark::State& state) {
             return true;
           },
           options, RecordFormat::Csv, [&](const std::string& text) { bytes += text.size(); });
-      seconds = threadSeconds() - t0;
+      seconds = bench::threadSeconds() - t0;
     }).join();
     return seconds;
   };

@@ -27,11 +27,7 @@ namespace {
 
 using support::TempFile;
 
-std::string perseidsBody(const std::string& more) {
-  std::string b = perseids().body();
-  b.pop_back();
-  return b + "," + more + "}";
-}
+std::string perseidsBody(const std::string& more) { return withMembers(perseids().body(), more); }
 
 std::vector<std::string> perseidsArgs(const std::vector<std::string>& more) {
   std::vector<std::string> a = perseids().arguments();

@@ -15,10 +15,6 @@ using namespace server_test;
 
 namespace {
 
-std::string withMembers(const std::string& body, const std::string& more) {
-  return body.substr(0, body.size() - 1) + "," + more + "}";
-}
-
 TEST(ServerMatch, PredictAnswersTheCommandLinesJson) {
   RunningServer s;
   auto client = s.client();

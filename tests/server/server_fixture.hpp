@@ -96,6 +96,11 @@ inline Options perseids() {
            {"year", "2026"}}};
 }
 
+// A JSON object's text with more members at its end ("a":1,"b":2).
+inline std::string withMembers(const std::string& body, const std::string& more) {
+  return body.substr(0, body.size() - 1) + "," + more + "}";
+}
+
 // The command line's answer (standard output) to the same options.
 inline std::string cli_json(const Options& o) { return support::runWith(o.arguments()).out; }
 

@@ -19,10 +19,7 @@ using namespace server_test;
 
 namespace {
 
-std::string withMembers(const std::string& more) {
-  const std::string body = perseids().body();
-  return body.substr(0, body.size() - 1) + "," + more + "}";
-}
+std::string withMembers(const std::string& more) { return server_test::withMembers(perseids().body(), more); }
 
 TEST(ServerSite, PredictAnswersTheCommandLinesJson) {
   RunningServer s;

@@ -6,6 +6,7 @@
 // predicts the clones (/api/clones: the API's sigma, clones and seed); the
 // page shows what it answers.
 import { fixed, show } from './format.js';
+import { el } from './dom.js';
 
 const DECIMAL = /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/;
 const WHOLE = /^\d+$/;
@@ -146,17 +147,6 @@ export function drawClones(svg, x, y, ellipses, radiants = null) {
         .text(`${arc === 'pre' ? `-${method}` : `${method}+`}: the clones' 1σ ellipse, ${fixed(ellipse.major, 3)}° × ${fixed(ellipse.minor, 3)}°`);
     }
   }
-}
-
-function el(tag, attrs = {}, ...children) {
-  const e = document.createElement(tag);
-  for (const [k, v] of Object.entries(attrs)) {
-    if (k === 'class') e.className = v;
-    else if (k === 'text') e.textContent = v;
-    else e.setAttribute(k, v);
-  }
-  e.append(...children);
-  return e;
 }
 
 const QUANTITIES = [

@@ -3,6 +3,7 @@
 // the approach of each arc to the Earth's orbit.
 import { matchDetail, matchLabel } from './match.js';
 import { show, fixed } from './format.js';
+import { el } from './dom.js';
 
 export const ARCS = [
   { key: 'pre', title: 'Pre-perihelion arc', sign: '-' },
@@ -24,17 +25,6 @@ const COLUMNS = [
   { key: 'node', head: 'Ω [°]', title: 'ascending node of the fitted orbit' },
   { key: 'incl', head: 'i [°]', title: 'inclination of the fitted orbit' },
 ];
-
-function el(tag, attrs = {}, ...children) {
-  const e = document.createElement(tag);
-  for (const [k, v] of Object.entries(attrs)) {
-    if (k === 'class') e.className = v;
-    else if (k === 'text') e.textContent = v;
-    else e.setAttribute(k, v);
-  }
-  e.append(...children);
-  return e;
-}
 
 function numberCell(key, value) {
   if (typeof value === 'string') return el('td', { text: value, 'data-key': key });

@@ -14,64 +14,15 @@
 // a quote too) and its CSV; the progress bar is hidden until a scan; the
 // page works from the keyboard, fits a phone's width with text of a
 // readable size, and asks nothing of any other host.
-import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { gzipSync } from 'node:zlib';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { csvParse, csvParseRows } from 'd3';
 import { PAGE_ROWS } from '../src/catalogue.js';
-
-const here = dirname(fileURLToPath(import.meta.url));
-const source = resolve(here, '..', '..');
-
-function argument(name, fallback) {
-  const k = process.argv.indexOf(`--${name}`);
-  return k > 0 ? process.argv[k + 1] : fallback;
-}
-const program = resolve(argument('program', process.env.SHOWER_PROGRAM ?? ''));
-const browserPath = argument('browser', process.env.CHROMIUM ?? 'chromium');
-const screenshot = argument('screenshot', null);
-
-let failures = 0;
-function check(condition, what) {
-  if (condition) {
-    console.log(`ok    ${what}`);
-  } else {
-    failures++;
-    console.log(`FAIL  ${what}`);
-  }
-}
-function same(actual, expected, what) {
-  const ok = JSON.stringify(actual) === JSON.stringify(expected);
-  check(ok, what);
-  if (!ok) {
-    console.log(`      expected: ${JSON.stringify(expected)}`);
-    console.log(`      actual:   ${JSON.stringify(actual)}`);
-  }
-}
-
-// The server, on a port the system chooses; its address is on its first line.
-function startServer() {
-  return new Promise((resolvePromise, reject) => {
-    const child = spawn(program, ['serve', '--host', '127.0.0.1', '--port', '0'], {
-      stdio: ['ignore', 'ignore', 'pipe'],
-    });
-    let text = '';
-    const timer = setTimeout(() => reject(new Error(`no address from the server: ${text}`)), 10000);
-    child.stderr.on('data', (chunk) => {
-      text += chunk;
-      const m = text.match(/serving (http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (m) {
-        clearTimeout(timer);
-        resolvePromise({ child, url: m[1] });
-      }
-    });
-    child.on('exit', (status) => reject(new Error(`the server ended (${status}): ${text}`)));
-  });
-}
+import { browserPath, check, program, run, same, screenshot, source, startServer } from './harness.mjs';
 
 function shower(args, cwd) {
   return execFileSync(program, args, { cwd, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
@@ -567,14 +518,6 @@ async function main() {
     child.kill('SIGINT');
     rmSync(work, { recursive: true, force: true });
   }
-  if (failures > 0) {
-    console.log(`${failures} check(s) failed`);
-    process.exit(1);
-  }
-  console.log('all checks passed');
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+run(main);

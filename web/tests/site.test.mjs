@@ -16,55 +16,13 @@
 // nothing goes to another host. And the page's words of every kind of night
 // (a dark period north and south, across the date line, the midnight sun,
 // the polar night, twilight all night) equal the command line's text.
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { nightInWords } from '../src/visibility.js';
-
-const here = dirname(fileURLToPath(import.meta.url));
-const source = resolve(here, '..', '..');
-
-function argument(name, fallback) {
-  const k = process.argv.indexOf(`--${name}`);
-  return k > 0 ? process.argv[k + 1] : fallback;
-}
-const program = resolve(argument('program', process.env.SHOWER_PROGRAM ?? ''));
-const browserPath = argument('browser', process.env.CHROMIUM ?? 'chromium');
-const screenshot = argument('screenshot', null);
-
-let failures = 0;
-function check(condition, what) {
-  console.log(`${condition ? 'ok  ' : 'FAIL'}  ${what}`);
-  if (!condition) failures++;
-}
-function same(actual, expected, what) {
-  const ok = JSON.stringify(actual) === JSON.stringify(expected);
-  check(ok, what);
-  if (!ok) {
-    console.log(`      expected: ${JSON.stringify(expected)}`);
-    console.log(`      actual:   ${JSON.stringify(actual)}`);
-  }
-}
-
-function startServer() {
-  return new Promise((resolvePromise, reject) => {
-    const child = spawn(program, ['serve', '--host', '127.0.0.1', '--port', '0'], { stdio: ['ignore', 'ignore', 'pipe'] });
-    let text = '';
-    const timer = setTimeout(() => reject(new Error(`no address from the server: ${text}`)), 10000);
-    child.stderr.on('data', (chunk) => {
-      text += chunk;
-      const m = text.match(/serving (http:\/\/127\.0\.0\.1:\d+\/)/);
-      if (m) {
-        clearTimeout(timer);
-        resolvePromise({ child, url: m[1] });
-      }
-    });
-    child.on('exit', (status) => reject(new Error(`the server ended (${status}): ${text}`)));
-  });
-}
+import { browserPath, check, program, run, same, screenshot, source, startServer } from './harness.mjs';
 
 const shower = (args, cwd) => execFileSync(program, args, { cwd, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
 
@@ -271,14 +229,6 @@ async function main() {
     child.kill('SIGINT');
     rmSync(work, { recursive: true, force: true });
   }
-  if (failures > 0) {
-    console.log(`${failures} check(s) failed`);
-    process.exit(1);
-  }
-  console.log('all checks passed');
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+run(main);
