@@ -123,12 +123,24 @@ HttpResponse handle_page(const HttpRequest& req, Service&) {
   return error_response(404, "no such page: " + req.path);
 }
 
-HttpResponse handle_predict(const HttpRequest& req, Service& service) {
+namespace {
+
+// The body of /api/predict or /api/clones, its clones counted against the
+// server's cap of object-years (413 beyond it), before the request waits for
+// a place.
+PredictRequest read_predict_request(const HttpRequest& req, const Service& service) {
   PredictRequest request = parse_predict_request(req.body.text);
   if (request.clones) {
     check_clone_work(request.clones->clones, request.last_year - request.first_year + 1,
                      service.options.max_object_years);
   }
+  return request;
+}
+
+}  // namespace
+
+HttpResponse handle_predict(const HttpRequest& req, Service& service) {
+  const PredictRequest request = read_predict_request(req, service);
   Admission::Ticket ticket = admit(service.predictions, req.deadline, service);
   const Clock::time_point begin = Clock::now();
   HttpResponse res;
@@ -142,11 +154,7 @@ HttpResponse handle_predict(const HttpRequest& req, Service& service) {
 }
 
 HttpResponse handle_clones(const HttpRequest& req, Service& service) {
-  PredictRequest request = parse_predict_request(req.body.text);
-  if (request.clones) {
-    check_clone_work(request.clones->clones, request.last_year - request.first_year + 1,
-                     service.options.max_object_years);
-  }
+  const PredictRequest request = read_predict_request(req, service);
   Admission::Ticket ticket = admit(service.predictions, req.deadline, service);
   HttpResponse res;
   res.body = clones_response(request, req.deadline, service.stopping);
